@@ -1,0 +1,76 @@
+#include "streams/freader.h"
+
+#include <iostream>
+
+#include "streams/io_exception.h"
+#include "streams/open_modes.h"
+#include "streams/stream_state.h"
+
+freader::freader() = default;
+
+freader::freader(const char* path, int32_t mode) {
+    if (open(path, mode) < 0) {
+        std::cerr << "freader & IOException.." << std::endl;
+        throw IOException("foofoo", 666);
+    }
+}
+
+freader::~freader() { close(); }
+
+int32_t freader::open(const char* path, int32_t mode) {
+    std::ios::openmode how;
+    if (mode == openRead) {
+        how = std::ios::in | std::ios::binary;
+    } else if (mode == openReadAppend) {
+        how = std::ios::in | std::ios::app | std::ios::binary;
+    } else {
+        return -1;
+    }
+    if (file) return -1;
+
+    auto newFile = std::make_unique<std::filebuf>();
+    if (!newFile->open(path, how)) {
+        std::cerr << "vikaa freaderissa!" << std::endl;
+        return -1;
+    }
+    file = std::move(newFile);
+    stream = std::make_unique<std::istream>(file.get());
+    if (!stream->good()) {
+        close();
+        return -1;
+    }
+    return 0;
+}
+
+bool freader::isOpen() { return file && state() == 0; }
+
+void freader::close() {
+    stream.reset();
+    if (file) file->close();
+    file.reset();
+}
+
+int32_t freader::read(uint8_t* buffer, int32_t count) {
+    if (!stream) return -1;
+    if (count <= 0) return 0;
+    stream->read(reinterpret_cast<char*>(buffer), count);
+    if (stream->bad()) return -1;
+    return static_cast<int32_t>(stream->gcount());
+}
+
+int32_t freader::seek(int32_t offset, int32_t whence) {
+    auto direction = seekDirectionOf(whence);
+    if (!direction || !stream) return -1;
+    if (stream->fail()) return stream->bad() ? -1 : 0;
+    stream->seekg(offset, *direction);
+    return stream->bad() ? -1 : 0;
+}
+
+int32_t freader::flush() { return 0; }
+
+int32_t freader::state() { return stream ? stateBitsOf(*stream) : streamBroken; }
+
+int32_t freader::tell() {
+    if (!stream || stream->fail()) return -1;
+    return positionAsInt32(stream->tellg());
+}

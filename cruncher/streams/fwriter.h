@@ -1,0 +1,34 @@
+// Binary file writer behind the OutputStream interface.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <ostream>
+
+#include "streams/stream_interfaces.h"
+
+class fwriter : public virtual OutputStream {
+public:
+    fwriter();
+    ~fwriter() override;
+
+    fwriter(const fwriter&) = delete;
+    fwriter& operator=(const fwriter&) = delete;
+
+    // Mode 2 (create or truncate) or 4 (append). 0 on success, -1 on failure, silently.
+    int32_t open(const char* path, int32_t mode);
+    bool isOpen();
+    // Pushes the last buffered bytes out and closes the file. Returns -1 when
+    // that final write-out failed (a full disk may show only here), else 0.
+    int32_t close();
+
+    int32_t write(const uint8_t* buffer, int32_t count) override;
+    int32_t seek(int32_t offset, int32_t whence) override;
+    int32_t flush() override;
+    int32_t state() override;
+    int32_t tell() override;
+
+private:
+    std::unique_ptr<std::filebuf> file;
+    std::unique_ptr<std::ostream> stream;
+};

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "streams/freader.h"
+#include "streams/fwriter.h"
+#include "streams/io_exception.h"
+#include "streams/limited_input.h"
+#include "streams/open_modes.h"
+#include "support/test_files.h"
+
+namespace {
+
+TEST(Freader, ShortReadFailsTheStreamUntilReopened) {
+    ScratchDir dir;
+    writeFile(dir.file("ten"), randomBytes(10, 1));
+    freader reader;
+    ASSERT_EQ(reader.open(dir.file("ten").c_str(), openRead), 0);
+    uint8_t buffer[28];
+    EXPECT_EQ(reader.read(buffer, 28), 10);
+    EXPECT_EQ(reader.state(), streamEnd | streamFailed);
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_EQ(reader.read(buffer, 28), 0);
+    EXPECT_EQ(reader.tell(), -1);
+    EXPECT_EQ(reader.seek(0, seekFromStart), 0);
+    EXPECT_EQ(reader.tell(), -1) << "a failed reader does not move";
+
+    reader.close();
+    ASSERT_EQ(reader.open(dir.file("ten").c_str(), openRead), 0);
+    EXPECT_TRUE(reader.isOpen());
+    EXPECT_EQ(reader.read(buffer, 4), 4);
+}
+
+TEST(Freader, ExactReadStaysGood) {
+    ScratchDir dir;
+    writeFile(dir.file("f"), randomBytes(28, 2));
+    freader reader;
+    ASSERT_EQ(reader.open(dir.file("f").c_str(), openRead), 0);
+    uint8_t buffer[28];
+    EXPECT_EQ(reader.read(buffer, 28), 28);
+    EXPECT_EQ(reader.state(), 0);
+    EXPECT_EQ(reader.tell(), 28);
+    EXPECT_EQ(reader.seek(-8, seekFromCurrent), 0);
+    EXPECT_EQ(reader.tell(), 20);
+    EXPECT_EQ(reader.seek(0, seekFromEnd), 0);
+    EXPECT_EQ(reader.tell(), 28);
+    EXPECT_EQ(reader.seek(0, 3), -1);
+    EXPECT_EQ(reader.flush(), 0);
+}
+
+TEST(Freader, OpenRefusesBadModesAndASecondFile) {
+    ScratchDir dir;
+    writeFile(dir.file("first"), std::string("first"));
+    writeFile(dir.file("second"), std::string("second"));
+    freader reader;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(reader.open(dir.file("first").c_str(), openWrite), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a bad mode is refused silently";
+    ASSERT_EQ(reader.open(dir.file("first").c_str(), openRead), 0);
+    EXPECT_EQ(reader.open(dir.file("second").c_str(), openRead), -1);
+    uint8_t buffer[5];
+    ASSERT_EQ(reader.read(buffer, 5), 5);
+    EXPECT_EQ(std::string(buffer, buffer + 5), "first");
+}
+
+TEST(Freader, MissingFileMessagesAndException) {
+    ScratchDir dir;
+    freader reader;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(reader.open(dir.file("missing").c_str(), openRead), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vikaa freaderissa!\n");
+    EXPECT_FALSE(reader.isOpen());
+
+    ::testing::internal::CaptureStderr();
+    try {
+        freader opening(dir.file("missing").c_str(), openRead);
+        FAIL() << "no exception";
+    } catch (const IOException& error) {
+        EXPECT_EQ(error.message, "foofoo");
+        EXPECT_EQ(error.errorCode, 666);
+        EXPECT_STREQ(error.messageText(), "foofoo");
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vikaa freaderissa!\nfreader & IOException..\n");
+}
+
+TEST(Freader, ReadAppendModeCreatesAMissingFile) {
+    ScratchDir dir;
+    freader reader;
+    ASSERT_EQ(reader.open(dir.file("new").c_str(), openReadAppend), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("new")));
+}
+
+TEST(Fwriter, TruncatesThenOverwritesInPlace) {
+    ScratchDir dir;
+    writeFile(dir.file("out"), randomBytes(100, 3));
+    fwriter writer;
+    ASSERT_EQ(writer.open(dir.file("out").c_str(), openWrite), 0);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("out")), 0u);
+    const uint8_t first[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const uint8_t second[4] = {9, 10, 11, 12};
+    EXPECT_EQ(writer.write(first, 8), 8);
+    EXPECT_EQ(writer.seek(4, seekFromStart), 0);
+    EXPECT_EQ(writer.write(second, 4), 4);
+    EXPECT_EQ(writer.tell(), 8);
+    EXPECT_EQ(writer.close(), 0);
+    EXPECT_EQ(readFile(dir.file("out")), (Bytes{1, 2, 3, 4, 9, 10, 11, 12}));
+}
+
+TEST(Fwriter, AppendModeWritesAtTheEnd) {
+    ScratchDir dir;
+    writeFile(dir.file("out"), Bytes{1, 2});
+    fwriter writer;
+    ASSERT_EQ(writer.open(dir.file("out").c_str(), openAppend), 0);
+    const uint8_t more[2] = {3, 4};
+    EXPECT_EQ(writer.write(more, 2), 2);
+    EXPECT_EQ(writer.close(), 0);
+    EXPECT_EQ(readFile(dir.file("out")), (Bytes{1, 2, 3, 4}));
+}
+
+TEST(Fwriter, OpenFailuresAreSilent) {
+    ScratchDir dir;
+    fwriter writer;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(writer.open((dir.path() / "no-such-dir" / "out").string().c_str(), openWrite), -1);
+    EXPECT_EQ(writer.open(dir.file("out").c_str(), openRead), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(writer.isOpen());
+    ASSERT_EQ(writer.open(dir.file("out").c_str(), openWrite), 0);
+    EXPECT_EQ(writer.open(dir.file("other").c_str(), openWrite), -1) << "already open";
+}
+
+TEST(Fwriter, FullDiskIsReportedByWriteFlushOrClose) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    fwriter writer;
+    ASSERT_EQ(writer.open("/dev/full", openWrite), 0);
+    const Bytes big = randomBytes(1 << 20, 4);
+    EXPECT_EQ(writer.write(big.data(), static_cast<int32_t>(big.size())), -1);
+    EXPECT_EQ(writer.state() & streamBroken, streamBroken);
+    EXPECT_EQ(writer.write(big.data(), 1), -1) << "a broken writer stays broken";
+    EXPECT_EQ(writer.flush(), -1);
+
+    fwriter small;
+    ASSERT_EQ(small.open("/dev/full", openWrite), 0);
+    EXPECT_EQ(small.write(big.data(), 10), 10) << "small writes stay buffered";
+    EXPECT_EQ(small.flush(), -1);
+    fwriter unflushed;
+    ASSERT_EQ(unflushed.open("/dev/full", openWrite), 0);
+    EXPECT_EQ(unflushed.write(big.data(), 10), 10);
+    EXPECT_EQ(unflushed.close(), -1) << "the last bytes fail only when they go out";
+}
+
+TEST(LimitedInput, StopsAtTheLimitAndStepsBack) {
+    ScratchDir dir;
+    const Bytes content = randomBytes(100, 5);
+    writeFile(dir.file("f"), content);
+    freader reader;
+    ASSERT_EQ(reader.open(dir.file("f").c_str(), openRead), 0);
+    LimitedInput limited(reader, 60);
+    uint8_t buffer[100];
+    EXPECT_EQ(limited.read(buffer, 50), 50);
+    EXPECT_EQ(limited.seek(-1, seekFromCurrent), 0);
+    EXPECT_EQ(limited.read(buffer, 100), 11);
+    EXPECT_EQ(buffer[0], content[49]);
+    EXPECT_EQ(buffer[10], content[59]);
+    EXPECT_EQ(limited.read(buffer, 100), 0);
+}
+
+}  // namespace
