@@ -1,0 +1,67 @@
+#include "actions.h"
+
+#include "console.h"
+#include "firmware_state.h"
+#include "identification.h"
+#include "image_files.h"
+
+namespace romsplice {
+
+namespace {
+
+int32_t readMenuLength() {
+    const uint8_t* word = biosmem + menuLengthOffset;
+    const uint32_t value = static_cast<uint32_t>(word[0]) | static_cast<uint32_t>(word[1]) << 8 |
+                           static_cast<uint32_t>(word[2]) << 16 | static_cast<uint32_t>(word[3]) << 24;
+    return static_cast<int32_t>(value);
+}
+
+void writeMenuLength(int32_t length) {
+    const uint32_t value = static_cast<uint32_t>(length);
+    uint8_t* word = biosmem + menuLengthOffset;
+    word[0] = static_cast<uint8_t>(value);
+    word[1] = static_cast<uint8_t>(value >> 8);
+    word[2] = static_cast<uint8_t>(value >> 16);
+    word[3] = static_cast<uint8_t>(value >> 24);
+}
+
+}  // namespace
+
+int32_t showinfo() {
+    loadmem(fwfilename, 0, imageSize);
+    makechksum();
+    fwidentify();
+    biosidentify();
+    menuidentify();
+    return 0;
+}
+
+int32_t splitbios() {
+    loadmem(fwfilename, 0, imageSize);
+    makechksum();
+    fwidentify();
+    biosidentify();
+    savemem(biosname, 0, biosSize);
+    menuidentify();
+    const int32_t menuLength = readMenuLength();
+    // A length word that reaches past the end of the image (or is negative)
+    // cannot describe a menu of this image.
+    if (menuLength < 0 || menuLength > menuRoom) {
+        fail("error: %s holds a bad menu length (%d bytes).\n", fwfilename, static_cast<int>(menuLength));
+    }
+    savemem(menuname, menuOffset, menuLength);
+    return 0;
+}
+
+int32_t makebios() {
+    loadmem(biosname, 0, biosSize);
+    writeMenuLength(loadmem(menuname, menuOffset, menuFileLimit));
+    makechksum();
+    fwidentify();
+    biosidentify();
+    menuidentify();
+    savemem(fwfilename, 0, imageSize);
+    return 0;
+}
+
+}  // namespace romsplice

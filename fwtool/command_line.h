@@ -1,0 +1,15 @@
+// The banner, the usage text and the reading of romsplice's switches.
+#pragma once
+
+#include <cstdint>
+
+namespace romsplice {
+
+void printbanner();
+void printusage();
+
+// Reads the switches into the settings of firmware_state.h, stopping at the
+// first bad argument after printing its error line; returns 0, or -1 on an error.
+int32_t readswitches(int argc, char** argv);
+
+}  // namespace romsplice

@@ -1,0 +1,21 @@
+// Everything romsplice prints goes to standard output, one flushed message
+// at a time; an error message ends the process with status -1.
+#pragma once
+
+#if defined(__GNUC__)
+#define ROMSPLICE_PRINTF_FORMAT __attribute__((format(printf, 1, 2)))
+#else
+#define ROMSPLICE_PRINTF_FORMAT
+#endif
+
+namespace romsplice {
+
+constexpr int errorExitStatus = -1;
+
+// Prints a message to standard output and flushes it.
+void say(const char* format, ...) ROMSPLICE_PRINTF_FORMAT;
+
+// Prints a message, then ends the process with status -1.
+[[noreturn]] void fail(const char* format, ...) ROMSPLICE_PRINTF_FORMAT;
+
+}  // namespace romsplice

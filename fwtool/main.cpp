@@ -1,0 +1,27 @@
+// romsplice: shows information on, splits and links firmware images of the
+// handheld, identifying known versions by their checksums.
+#include "actions.h"
+#include "command_line.h"
+#include "console.h"
+#include "firmware_state.h"
+
+int main(int argc, char** argv) {
+    using namespace romsplice;
+    printbanner();
+    if (argc < 2 || readswitches(argc, argv) != 0) {
+        printusage();
+        return errorExitStatus;
+    }
+    switch (action) {
+    case actionSplit:
+        splitbios();
+        break;
+    case actionLink:
+        makebios();
+        break;
+    default:
+        showinfo();
+        break;
+    }
+    return 0;
+}
