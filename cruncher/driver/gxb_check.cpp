@@ -1,0 +1,65 @@
+#include "driver/gxb_check.h"
+
+#include <iostream>
+#include <memory>
+
+#include "driver/gxb_header.h"
+#include "streams/freader.h"
+#include "streams/io_exception.h"
+#include "streams/open_modes.h"
+
+namespace {
+
+// Above this address an unpacked program may not fit in the handheld's memory.
+constexpr int32_t unpackLimit = 0x0C780000;
+
+int32_t wrappingSum(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+}  // namespace
+
+int32_t checkGxbLength(const char* path, int32_t* crunchLength) {
+    std::unique_ptr<freader> reader;
+    try {
+        reader = std::make_unique<freader>(path, openRead);
+    } catch (const IOException&) {
+        return -1;
+    }
+    if (!reader->isOpen()) return -1;
+
+    uint8_t bytes[gxbHeaderSize];
+    if (reader->read(bytes, gxbHeaderSize) < gxbHeaderSize) return -1;
+    reader->seek(0, seekFromEnd);
+    const int32_t fileLength = reader->tell();
+    reader->seek(0, seekFromStart);
+    reader->close();
+    if (fileLength < 0) return -1;  // too long to be measured in 32 bits
+
+    const GxbHeader header = decodeGxbHeader(bytes);
+    const int32_t statedLength = header.statedLength();
+    int32_t result = 0;
+
+    if (header.dataStart > header.codeEnd) {
+        result = header.dataStart;
+        // dataStart > codeEnd, so the unsigned difference is the true gap.
+        const uint32_t gap = static_cast<uint32_t>(header.dataStart) - static_cast<uint32_t>(header.codeEnd);
+        std::cout << "++ Warning - code and data sections are not continuous -> check you compiler options.."
+                  << std::endl;
+        std::cout << "             Gap is " << gap << " bytes" << std::endl;
+    }
+    if (wrappingSum(statedLength, result) > unpackLimit) {
+        std::cout << "++ Warning - due gap decompresion MAY fail.." << std::endl;
+    }
+
+    // The file itself is never shortened: when it is longer than stated, only
+    // the stated bytes are crunched. A negative stated length cannot be honoured.
+    if (statedLength < 0) return -1;
+    int32_t length = fileLength;
+    if (fileLength > statedLength) {
+        std::cout << "++ Warning - file is longer than stated in the GXB header -> truncating.." << std::endl;
+        length = statedLength;
+    }
+    if (crunchLength != nullptr) *crunchLength = length;
+    return result;
+}

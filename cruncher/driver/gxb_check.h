@@ -1,0 +1,11 @@
+// The check of a GXB input's header before it is crunched.
+#pragma once
+
+#include <cstdint>
+
+// Reads the header of the GXB file at `path`, prints the gap and length
+// warnings, and returns -1 on failure, 0 when code and data are continuous,
+// or the data start address when there is a gap. The file is never changed:
+// when it is longer than its header states, `crunchLength` receives the stated
+// length (only those bytes are crunched); otherwise it receives the file length.
+int32_t checkGxbLength(const char* path, int32_t* crunchLength = nullptr);

@@ -1,0 +1,21 @@
+#include "driver/gxb_header.h"
+
+namespace {
+
+int32_t signedWord(const uint8_t* bytes) {
+    const uint32_t bits = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                          static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return static_cast<int32_t>(bits);
+}
+
+}  // namespace
+
+int32_t GxbHeader::statedLength() const {
+    const uint32_t code = static_cast<uint32_t>(codeEnd) - static_cast<uint32_t>(codeStart);
+    const uint32_t data = static_cast<uint32_t>(dataEnd) - static_cast<uint32_t>(dataStart);
+    return static_cast<int32_t>(code + data);
+}
+
+GxbHeader decodeGxbHeader(const uint8_t (&bytes)[gxbHeaderSize]) {
+    return GxbHeader{signedWord(bytes + 4), signedWord(bytes + 8), signedWord(bytes + 12), signedWord(bytes + 20)};
+}
