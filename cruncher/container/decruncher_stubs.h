@@ -1,0 +1,13 @@
+// The two decruncher stubs: writing them in front of the crunched data, and
+// filling their parameter words once the sizes are known.
+#pragma once
+
+#include <cstdint>
+
+#include "container/stub_parameters.h"
+#include "streams/stream_interfaces.h"
+
+int32_t writeFxe0Decruncher(OutputStream& writer);
+int32_t finishFxe0Decruncher(OutputStream& writer, int32_t headerSize, const StubParameters& parameters);
+int32_t writeFxe2Decruncher(OutputStream& writer);
+int32_t finishFxe2Decruncher(OutputStream& writer, int32_t headerSize, const StubParameters& parameters);

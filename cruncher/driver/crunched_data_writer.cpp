@@ -1,0 +1,88 @@
+#include "driver/crunched_data_writer.h"
+
+#include <string>
+
+#include "driver/console.h"
+
+namespace {
+
+void putWordLittleEndian(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The progress line; each rewrite starts with a carriage return to overwrite the last.
+std::string progressText(bool rewrite, int32_t consumed, int32_t inputLength) {
+    std::string text = rewrite ? "\rCrunching (" : "Crunching (";
+    text += std::to_string(consumed);
+    text += '/';
+    text += std::to_string(inputLength);
+    text += ')';
+    return text;
+}
+
+// The framing writes (prefix, end marker, padding) report as (1), the chunk
+// writes and read failures as (2).
+constexpr const char* framingWriteError = "** Error writing file (1)..";
+constexpr const char* chunkWriteError = "** Error writing file (2)..";
+
+}  // namespace
+
+int32_t writeCrunchedData(Cruncher& engine, CrunchParameters& parameters, OutputStream& writer, uint32_t magic,
+                          int32_t inputLength) {
+    uint8_t* const buffer = parameters.outputBuffer;
+
+    // The magic is stored most significant byte first, the length little-endian.
+    for (int i = 0; i < 4; ++i) buffer[i] = static_cast<uint8_t>(magic >> (24 - 8 * i));
+    putWordLittleEndian(buffer + 4, static_cast<uint32_t>(inputLength));
+    if (writer.write(buffer, 8) != 8) {
+        printError(framingWriteError);
+        return -1;
+    }
+    int32_t crunchedSize = 8;
+
+    printProgress(progressText(false, 0, inputLength));
+
+    int32_t countdown = progressInterval;
+    bool stored = false;
+    int32_t size = engine.crunch(parameters, stored);
+    while (size > 0) {
+        // The engine's chunk header counts itself; the stream's does not.
+        const uint32_t header = buffer[0] | (buffer[1] << 8);
+        const uint32_t streamHeader = (header - 2) & 0xFFFF;
+        buffer[0] = static_cast<uint8_t>(streamHeader);
+        buffer[1] = static_cast<uint8_t>(streamHeader >> 8);
+        if (writer.write(buffer, size) != size) {
+            printError(chunkWriteError);
+            return -1;
+        }
+        crunchedSize += size;
+        if (--countdown == 0) {
+            printProgress(progressText(true, engine.inputByteCount(), inputLength));
+            countdown = progressInterval;
+        }
+        size = engine.crunch(parameters, stored);
+    }
+    if (size < 0) {
+        printError(chunkWriteError);
+        return -1;
+    }
+
+    buffer[0] = 0xFF;
+    buffer[1] = 0xFF;
+    if (writer.write(buffer, 2) != 2) {
+        printError(framingWriteError);
+        return -1;
+    }
+    crunchedSize += 2;
+
+    if (crunchedSize % 4 != 0) {
+        const int32_t padding = 4 - crunchedSize % 4;
+        const uint8_t zeros[4] = {0, 0, 0, 0};
+        if (writer.write(zeros, padding) != padding) {
+            printError(framingWriteError);
+            return -1;
+        }
+        crunchedSize += padding;
+    }
+    return crunchedSize;
+}

@@ -1,0 +1,21 @@
+// Writes the crunched data: the 8-byte prefix (magic, input length), the
+// chunks that the engine produces, the end marker and the zero padding to a
+// multiple of 4, with the progress lines meanwhile.
+#pragma once
+
+#include <cstdint>
+
+#include "engines/crunch_parameters.h"
+#include "engines/cruncher.h"
+#include "streams/stream_interfaces.h"
+
+inline constexpr uint32_t fxe0Magic = 0x46585030;  // "FXP0"
+inline constexpr uint32_t fxe2Magic = 0x46585032;  // "FXP2"
+
+// Every how many chunks the progress line is rewritten.
+inline constexpr int32_t progressInterval = 10;
+
+// Returns the bytes written (framing and padding included), or -1 after a
+// failure, whose "** Error writing file" line has been printed.
+int32_t writeCrunchedData(Cruncher& engine, CrunchParameters& parameters, OutputStream& writer, uint32_t magic,
+                          int32_t inputLength);

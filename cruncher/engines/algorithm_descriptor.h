@@ -1,0 +1,35 @@
+// One constant row per algorithm number: the engine's search parameters, the
+// shared chunk buffer, and the container operations written around the data.
+#pragma once
+
+#include <cstdint>
+
+#include "container/container_operations.h"
+#include "engines/crunch_parameters.h"
+
+inline constexpr int32_t chunkBufferSize = 0xC000;  // 49152 bytes
+
+// The one chunk buffer of the program; both rows point to it.
+extern uint8_t sharedChunkBuffer[chunkBufferSize];
+
+struct AlgorithmDescriptor {
+    uint8_t* outputBuffer;
+    int32_t outputCapacity;
+    int32_t goodMatchLength;
+    int32_t maxMatchLength;
+    int32_t maxShortMatchDistance;
+    int32_t maxChainSteps;
+    int32_t tokenCapacity;
+    WriteHeaderOperation writeHeader;
+    FixHeaderOperation fixHeader;
+    WriteDecruncherOperation writeDecruncher;
+    FinishDecruncherOperation finishDecruncher;
+};
+
+inline constexpr int32_t algorithmCount = 3;
+
+// Indexed by algorithm number: 0 FXE0, 1 empty, 2 FXE2.
+extern const AlgorithmDescriptor algorithmDescriptors[algorithmCount];
+
+// Copies the row's seven numeric fields into fresh parameters.
+CrunchParameters parametersFrom(const AlgorithmDescriptor& row, InputStream* reader, TokenList* tokenList);

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds everything with the tests, and runs
+# every test; then runs the unit and command-line tests once more in a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install_test_deps.sh
+jobs="$(nproc)"
+
+cmake -S . -B build/test -DPRESSLING_TESTS=ON -DCMAKE_BUILD_TYPE=Release
+cmake --build build/test -j"$jobs"
+ctest --test-dir build/test --output-on-failure -j"$jobs"
+
+cmake -S . -B build/sanitize -DPRESSLING_TESTS=ON -DPRESSLING_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+cmake --build build/sanitize -j"$jobs"
+ctest --test-dir build/sanitize --output-on-failure -j"$jobs" -L 'unit|cli'
