@@ -38,7 +38,7 @@ inline int32_t firstDifference(const uint8_t* a, const uint8_t* b, int32_t from,
 }  // namespace
 
 LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
-    if (chunksPerRead < 1 || chunk > window || chunk < 1) {
+    if (chunksPerRead < 1 || chunk > window || chunk < 1 || window > 0xFFFF) {
         throw std::invalid_argument("LZ2min::LZ2min - bad arguments.");
     }
     windowSize = window;
@@ -48,9 +48,12 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
     try {
         buffer = new uint8_t[static_cast<size_t>(bufferLength) + spareBytes]();
         heads = new Head[keyCount]();
-        links = new Link[static_cast<size_t>(windowSize) + 1]();
+        const size_t slots = static_cast<size_t>(windowSize) + 1;
+        links.older = new uint16_t[3 * slots]();
+        links.lengthHint = links.older + slots;
+        links.key = links.lengthHint + slots;
     } catch (const std::bad_alloc&) {
-        delete[] links;
+        delete[] links.older;
         delete[] heads;
         delete[] buffer;
         throw;
@@ -60,7 +63,7 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
 }
 
 LZ2min::~LZ2min() {
-    delete[] links;
+    delete[] links.older;
     delete[] heads;
     delete[] buffer;
 }
@@ -85,11 +88,13 @@ inline void LZ2min::insertPosition() {
         ++slotsUsed;
     } else {
         // The slot is taken from the oldest position; its chain link stays stale.
-        --heads[links[slot].key].count;
+        --heads[links.key[slot]].count;
     }
     Head& head = heads[key];
-    links[slot] = Link{head.newest, untouchedLengthHint, key};
-    head.newest = slot;
+    links.older[slot] = head.newest;
+    links.lengthHint[slot] = untouchedLengthHint;
+    links.key[slot] = key;
+    head.newest = static_cast<uint16_t>(slot);
     ++head.count;
     ++position;
     if (++slot > windowSize) slot = 1;
@@ -172,7 +177,7 @@ void LZ2min::lazyParse(const CrunchParameters& parameters) {
             const int32_t matchStart = position - 1;
             if (matchStart > runStart) tokens.append(matchStart - runStart, 0, buffer + runStart);
             tokens.append(lastDistance, lastLength, nullptr);
-            links[candidate].lengthHint = static_cast<uint16_t>(lastLength);
+            links.lengthHint[candidate] = static_cast<uint16_t>(lastLength);
             for (int32_t i = 0; i < lastLength - 2; ++i) {
                 insertPosition();
                 key = static_cast<uint16_t>((key << 8) | buffer[position + 1]);
@@ -192,22 +197,24 @@ void LZ2min::findLongestMatch(const CrunchParameters& parameters, int32_t& bestL
     const int32_t room = limit - position;
     const uint8_t* const current = buffer + position;
 
-    int32_t steps = std::min(heads[key].count, parameters.maxChainSteps);
+    int32_t steps = std::min<int32_t>(heads[key].count, parameters.maxChainSteps);
     int32_t s = bestSlot;
-    while (s > 0 && steps > 0) {
+    // Once the best match fills all the room, no candidate can be longer.
+    while (s > 0 && steps > 0 && bestLength < room) {
         --steps;
         int32_t distance = slot - s;
         if (distance <= 0) distance += windowSize;
         const uint8_t* const earlier = current - distance;
+        // Only a candidate that agrees at the best length can be longer.
         if (current[bestLength] == earlier[bestLength]) {
             int32_t length = std::min(firstDifference(current, earlier, 2, room), room);
             if (length > bestLength) {
                 bestLength = length;
                 bestDistance = distance;
                 bestSlot = s;
-                if (bestLength >= goodLength || links[s].lengthHint <= bestLength) break;
+                if (bestLength >= goodLength || links.lengthHint[s] <= bestLength) break;
             }
         }
-        s = links[s].older;
+        s = links.older[s];
     }
 }

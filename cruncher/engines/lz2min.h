@@ -11,7 +11,8 @@
 class LZ2min {
 public:
     // Throws std::invalid_argument("LZ2min::LZ2min - bad arguments.") when
-    // chunksPerRead < 1 or chunkLength > windowSize; allocation failures pass on.
+    // chunksPerRead < 1, chunkLength > windowSize or the window is larger than
+    // 65535 bytes; allocation failures pass on.
     LZ2min(int32_t windowSize, int32_t chunkLength, int32_t chunksPerRead);
     virtual ~LZ2min();
 
@@ -29,14 +30,18 @@ protected:
     const uint8_t* chunkStart() const { return buffer + chunkBegin; }
 
 private:
+    // Slots and counts fit in 16 bits (the window is at most 65535 bytes),
+    // which keeps the tables that every chain walk touches small.
     struct Head {
-        int32_t newest;  // slot of the newest position with this key, 0 for none
-        int32_t count;   // positions with this key in the window
+        uint16_t newest;  // slot of the newest position with this key, 0 for none
+        uint16_t count;   // positions with this key in the window
     };
-    struct Link {
-        int32_t older;        // slot of the next older position with the same key
-        uint16_t lengthHint;  // 0x8000 on entry, lowered by taken matches
-        uint16_t key;         // the position's key, needed when it leaves the window
+    // The links table, by slot: three arrays of windowSize + 1 entries in one
+    // allocation, the one that chain walks follow kept apart and compact.
+    struct Links {
+        uint16_t* older;        // slot of the next older position with the same key
+        uint16_t* lengthHint;   // 0x8000 on entry, lowered by taken matches
+        uint16_t* key;          // the position's key, needed when it leaves the window
     };
 
     void insertPosition();
@@ -52,7 +57,7 @@ private:
 
     uint8_t* buffer = nullptr;  // bufferLength + 8 bytes
     Head* heads = nullptr;      // 65536 entries
-    Link* links = nullptr;      // windowSize + 1 entries
+    Links links{};              // windowSize + 1 entries each
 
     int32_t position = 0;
     int32_t chunkEnd = 0;
