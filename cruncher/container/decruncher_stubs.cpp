@@ -1,0 +1,71 @@
+#include "container/decruncher_stubs.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "container/stub_images.h"
+
+namespace {
+
+// The parameter words sit at stub offsets 16 to 91; finishing rewrites them
+// with one write.
+constexpr int32_t patchOffset = 16;
+constexpr int32_t patchLength = 76;
+
+// Highest address the length word and the unpacked program may reach.
+constexpr uint32_t memoryLimit = 0x0C780000;
+
+uint32_t readWord(const uint8_t* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+void putWord(uint8_t* patch, int32_t stubOffset, uint32_t value) {
+    uint8_t* bytes = patch + (stubOffset - patchOffset);
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+int32_t writeStub(OutputStream& writer, const uint8_t* image, int32_t length) {
+    return writer.write(image, length);
+}
+
+int32_t finishStub(OutputStream& writer, int32_t headerSize, const StubParameters& parameters,
+                   const uint8_t* image) {
+    // B, where the crunched data lies behind the stub, is the stub's dataStart.
+    const uint32_t dataStart = readWord(image + 12);
+    const uint32_t crunchedEnd = dataStart + static_cast<uint32_t>(parameters.crunchedSize);
+
+    uint8_t patch[patchLength];
+    std::memcpy(patch, image + patchOffset, patchLength);
+    putWord(patch, 16, crunchedEnd + 8);
+    putWord(patch, 20, crunchedEnd);
+    putWord(patch, 24, crunchedEnd + 8);
+    putWord(patch, 52, parameters.gapAddress > 0 ? static_cast<uint32_t>(parameters.gapAddress) : dataStart);
+    putWord(patch, 56, parameters.clockFrequency);
+    putWord(patch, 60, parameters.clockSetting);
+
+    // The unpacked block (length word and program) starts no lower than B.
+    const uint64_t blockEnd = static_cast<uint64_t>(dataStart) + 8 +
+                              static_cast<uint64_t>(static_cast<int64_t>(parameters.inputSize));
+    if (blockEnd > memoryLimit) {
+        std::fputs("++ Warning - Crunched file is oversized and might not run correctly!\n", stderr);
+        std::fflush(stderr);
+    }
+
+    writer.seek(headerSize + patchOffset, seekFromStart);
+    return writer.write(patch, patchLength);
+}
+
+}  // namespace
+
+int32_t writeFxe0Decruncher(OutputStream& writer) { return writeStub(writer, fxe0StubImage, fxe0StubLength); }
+
+int32_t finishFxe0Decruncher(OutputStream& writer, int32_t headerSize, const StubParameters& parameters) {
+    return finishStub(writer, headerSize, parameters, fxe0StubImage);
+}
+
+int32_t writeFxe2Decruncher(OutputStream& writer) { return writeStub(writer, fxe2StubImage, fxe2StubLength); }
+
+int32_t finishFxe2Decruncher(OutputStream& writer, int32_t headerSize, const StubParameters& parameters) {
+    return finishStub(writer, headerSize, parameters, fxe2StubImage);
+}

@@ -1,0 +1,50 @@
+#include "stub_run.h"
+
+#include <stdexcept>
+
+namespace {
+
+constexpr uint32_t fxeHeaderSize = 1128;
+
+uint32_t wordAt(const std::vector<uint8_t>& bytes, size_t offset) {
+    if (offset + 4 > bytes.size()) throw std::runtime_error("program part too short");
+    return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
+           static_cast<uint32_t>(bytes[offset + 2]) << 16 | static_cast<uint32_t>(bytes[offset + 3]) << 24;
+}
+
+}  // namespace
+
+uint32_t stubStackAllowance(const std::vector<uint8_t>& program) {
+    const uint32_t stubLength = wordAt(program, 12) - ArmMachine::ramBase;
+    const bool fxe2 = stubLength + 4 <= program.size() && program[stubLength + 3] == '2';
+    return 12 + (fxe2 ? 0x780 : 256);
+}
+
+UnpackedProgram runStubProgram(const std::vector<uint8_t>& program, uint32_t inputSize,
+                               const StubRunOptions& options) {
+    const uint32_t dataStart = wordAt(program, 12);
+    const uint32_t dataEnd = wordAt(program, 20);
+    const uint32_t runAddress = wordAt(program, 52);
+    const uint32_t movedSize = dataEnd - dataStart - 4;
+    const uint32_t blockEnd = runAddress + 4 + inputSize;
+
+    ArmMachine machine(options.junkSeed);
+    machine.write(ArmMachine::ramBase, program);
+    machine.memoryTop = options.tightTop ? (blockEnd + movedSize + 3) & ~3u : options.memoryTop;
+    const uint32_t top = machine.memoryTop & ~3u;
+    machine.allowWrites({runAddress, blockEnd});
+    machine.allowWrites({top - movedSize, top});
+    machine.allowWrites({machine.stackTop - stubStackAllowance(program), machine.stackTop});
+
+    UnpackedProgram result;
+    result.runAddress = runAddress;
+    result.run = machine.run(ArmMachine::ramBase);
+    if (result.run.started) result.block = machine.read(runAddress, 4 + inputSize);
+    return result;
+}
+
+std::vector<uint8_t> programPart(const std::vector<uint8_t>& file, bool fxe) {
+    if (!fxe) return file;
+    if (file.size() < fxeHeaderSize) throw std::runtime_error("FXE file shorter than its header");
+    return std::vector<uint8_t>(file.begin() + fxeHeaderSize, file.end());
+}

@@ -1,0 +1,33 @@
+// Running the program part of a cruncher output (decruncher stub followed by
+// the crunched data) on the emulated handheld, as the handheld loads it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "arm_machine.h"
+
+struct StubRunOptions {
+    uint32_t memoryTop = 0x0C7F0000;  // what SWI 0x0B answers
+    bool tightTop = false;             // answer just enough room for output and moved data instead
+    uint32_t junkSeed = 0x9E3779B9u;
+};
+
+struct UnpackedProgram {
+    ArmRun run;
+    uint32_t runAddress = 0;        // the stub's word at offset 52
+    std::vector<uint8_t> block;     // 4 + inputSize bytes from runAddress after the run
+};
+
+// Bytes of stack the stub may use below the initial sp: the three clock words,
+// then 256 bytes (FXE0) or 0x780 bytes of decode tables (FXE2).
+uint32_t stubStackAllowance(const std::vector<uint8_t>& program);
+
+// Loads `program` at 0x0C000000, allows writes only to the output block of
+// 4 + inputSize bytes, the moved crunched data below the top of memory and the
+// stub's stack space, and runs it until it starts the unpacked program.
+UnpackedProgram runStubProgram(const std::vector<uint8_t>& program, uint32_t inputSize,
+                               const StubRunOptions& options = {});
+
+// The program part of an FXE file (behind its 1128-byte header) or a GXB file.
+std::vector<uint8_t> programPart(const std::vector<uint8_t>& file, bool fxe);
