@@ -46,10 +46,12 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
     readLength = chunk * chunksPerRead;
     bufferLength = window + readLength;
     try {
-        buffer = new uint8_t[static_cast<size_t>(bufferLength) + spareBytes]();
-        heads = new Head[keyCount]();
+        // Nothing needs clearing here: reset clears the heads and the spare
+        // bytes, and every link is written when its slot is handed out.
+        buffer = new uint8_t[static_cast<size_t>(bufferLength) + spareBytes];
+        heads = new Head[keyCount];
         const size_t slots = static_cast<size_t>(windowSize) + 1;
-        links.older = new uint16_t[3 * slots]();
+        links.older = new uint16_t[3 * slots];
         links.lengthHint = links.older + slots;
         links.key = links.lengthHint + slots;
     } catch (const std::bad_alloc&) {
@@ -126,7 +128,10 @@ int32_t LZ2min::nextChunk(CrunchParameters& parameters) {
             if (parameters.reader->seek(-1, seekFromCurrent) < 0) return -1;
             count = readLength;
         } else {
+            // The key of the input's last position takes one byte past the
+            // end; make it a defined one.
             endOfInput = true;
+            std::memset(buffer + windowSize + count, 0, spareBytes);
         }
         lastReadLength = pending = count;
         position = windowSize;
