@@ -1,0 +1,42 @@
+// Running the FXE2 engine in-process over bytes held in memory, and framing
+// its chunks into crunched data the way the driver does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engines/algorithm_descriptor.h"
+#include "engines/crunch_parameters.h"
+#include "streams/stream_interfaces.h"
+
+// An InputStream over a byte vector.
+class MemoryReader : public InputStream {
+public:
+    explicit MemoryReader(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {}
+    int32_t read(uint8_t* buffer, int32_t count) override;
+    int32_t seek(int32_t offset, int32_t whence) override;
+    int32_t flush() override { return 0; }
+    int32_t state() override { return 0; }
+    int32_t tell() override { return static_cast<int32_t>(position); }
+
+private:
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+};
+
+// The FXE2 row's parameters, over a chunk buffer of the row's capacity.
+CrunchParameters fxe2Parameters(uint8_t* chunkBuffer, InputStream* reader, TokenList* tokens);
+
+struct CrunchedRun {
+    std::vector<uint8_t> data;          // magic, length, chunks, end marker, padding
+    std::vector<int32_t> chunkSizes;    // crunch results, size words included
+    int32_t inputBytes = 0;             // the engine's statistics at the end
+    int32_t literalBytes = 0;
+    int32_t matchedBytes = 0;
+    int32_t outputBytes = 0;
+};
+
+// Crunches the whole input with a fresh engine and frames the result.
+CrunchedRun crunchFxe2(const std::vector<uint8_t>& input);
