@@ -50,12 +50,15 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
         // bytes, and every link is written when its slot is handed out.
         buffer = new uint8_t[static_cast<size_t>(bufferLength) + spareBytes];
         heads = new Head[keyCount];
+        hashHeads = new uint32_t[hashCount];
         const size_t slots = static_cast<size_t>(windowSize) + 1;
-        links.older = new uint16_t[3 * slots];
-        links.lengthHint = links.older + slots;
+        links.older = new uint32_t[3 * slots];
+        links.ordinal = links.older + slots;
+        links.lengthHint = reinterpret_cast<uint16_t*>(links.ordinal + slots);
         links.key = links.lengthHint + slots;
     } catch (const std::bad_alloc&) {
         delete[] links.older;
+        delete[] hashHeads;
         delete[] heads;
         delete[] buffer;
         throw;
@@ -66,6 +69,7 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
 
 LZ2min::~LZ2min() {
     delete[] links.older;
+    delete[] hashHeads;
     delete[] heads;
     delete[] buffer;
 }
@@ -80,7 +84,10 @@ int32_t LZ2min::reset(CrunchParameters&) {
     chunkBegin = windowSize;
     chunkEnd = windowSize;
     slotsUsed = 0;
-    std::fill(heads, heads + keyCount, Head{0, 0});
+    std::fill(heads, heads + keyCount, Head{0, 0, 0});
+    std::fill(hashHeads, hashHeads + hashCount, 0u);
+    entered = 0;
+    unchainedSlot = 0;
     std::memset(buffer + bufferLength, 0, spareBytes);
     return 0;
 }
@@ -93,13 +100,36 @@ inline void LZ2min::insertPosition() {
         --heads[links.key[slot]].count;
     }
     Head& head = heads[key];
-    links.older[slot] = head.newest;
+    links.ordinal[slot] = head.entered++;
     links.lengthHint[slot] = untouchedLengthHint;
     links.key[slot] = key;
     head.newest = static_cast<uint16_t>(slot);
     ++head.count;
+    if (position + 2 <= windowSize + lastReadLength) {
+        chainByThreeBytes(slot, entered, buffer + position);
+    } else {
+        // Its third byte is not read yet (or lies past the input's end).
+        unchainedSlot = slot;
+        unchainedNumber = entered;
+    }
+    ++entered;
     ++position;
     if (++slot > windowSize) slot = 1;
+}
+
+namespace {
+
+inline uint32_t hashOfThreeBytes(const uint8_t* bytes) {
+    const uint32_t value = static_cast<uint32_t>(bytes[0]) << 16 | static_cast<uint32_t>(bytes[1]) << 8 | bytes[2];
+    return (value * 2654435761u) >> 16;
+}
+
+}  // namespace
+
+inline void LZ2min::chainByThreeBytes(int32_t slotOfIt, uint32_t number, const uint8_t* bytes) {
+    uint32_t& head = hashHeads[hashOfThreeBytes(bytes)];
+    links.older[slotOfIt] = head;
+    head = number + 1;
 }
 
 inline void LZ2min::enterPositions(int32_t count) {
@@ -110,12 +140,14 @@ inline void LZ2min::enterPositions(int32_t count) {
 }
 
 int32_t LZ2min::nextChunk(CrunchParameters& parameters) {
+    bool followsABlock = false;
     if (firstCall) {
         firstCall = false;
     } else if (pending == 0 && !endOfInput) {
         // Keep the last windowSize bytes of history and block as the new history.
         std::memmove(buffer, buffer + lastReadLength, static_cast<size_t>(windowSize));
         lastReadLength = 0;
+        followsABlock = true;
     }
 
     if (pending == 0) {
@@ -133,6 +165,12 @@ int32_t LZ2min::nextChunk(CrunchParameters& parameters) {
             endOfInput = true;
             std::memset(buffer + windowSize + count, 0, spareBytes);
         }
+        if (followsABlock && unchainedSlot != 0 && count >= 2) {
+            // The previous block's last position, now at windowSize - 1, has
+            // its third byte at last. Nothing was entered after it.
+            chainByThreeBytes(unchainedSlot, unchainedNumber, buffer + windowSize - 1);
+        }
+        unchainedSlot = 0;
         lastReadLength = pending = count;
         position = windowSize;
     }
@@ -197,29 +235,52 @@ void LZ2min::lazyParse(const CrunchParameters& parameters) {
 
 void LZ2min::findLongestMatch(const CrunchParameters& parameters, int32_t& bestLength, int32_t& bestDistance,
                               int32_t& bestSlot) {
+    const int32_t room = std::min(position + parameters.maxMatchLength, chunkEnd) - position;
+    const int32_t rankLimit = std::min<int32_t>(heads[key].count, parameters.maxChainSteps);
+    // With no room for more than one byte, or no live position of the key, there is nothing to find.
+    if (room < 2 || rankLimit <= 0) return;
+
     const int32_t goodLength = parameters.goodMatchLength;
-    const int32_t limit = std::min(position + parameters.maxMatchLength, chunkEnd);
-    const int32_t room = limit - position;
     const uint8_t* const current = buffer + position;
 
-    int32_t steps = std::min<int32_t>(heads[key].count, parameters.maxChainSteps);
-    int32_t s = bestSlot;
-    // Once the best match fills all the room, no candidate can be longer.
-    while (s > 0 && steps > 0 && bestLength < room) {
-        --steps;
-        int32_t distance = slot - s;
-        if (distance <= 0) distance += windowSize;
+    // Tests one candidate; true when the search ends with it.
+    auto examine = [&](int32_t candidateSlot, int32_t distance) {
         const uint8_t* const earlier = current - distance;
         // Only a candidate that agrees at the best length can be longer.
         if (current[bestLength] == earlier[bestLength]) {
-            int32_t length = std::min(firstDifference(current, earlier, 2, room), room);
+            const int32_t length = std::min(firstDifference(current, earlier, 2, room), room);
             if (length > bestLength) {
                 bestLength = length;
                 bestDistance = distance;
-                bestSlot = s;
-                if (bestLength >= goodLength || links.lengthHint[s] <= bestLength) break;
+                bestSlot = candidateSlot;
+                if (bestLength >= goodLength || links.lengthHint[candidateSlot] <= bestLength) return true;
             }
         }
-        s = links.older[s];
+        // Once the best match fills all the room, no candidate can be longer.
+        return bestLength >= room;
+    };
+
+    // The key's newest position agrees on two bytes, so it always gives a match.
+    const int32_t newest = bestSlot;
+    int32_t distance = slot - newest;
+    if (distance <= 0) distance += windowSize;
+    if (examine(newest, distance)) return;
+
+    // Further candidates must agree on the third byte as well; they are the
+    // positions of this key, older than the newest one, that share the
+    // 3-byte chain, each as far down the key's chain as its rank says.
+    const uint32_t newestNumber = entered - static_cast<uint32_t>(distance);
+    const uint32_t keyEntered = heads[key].entered;
+    for (uint32_t link = hashHeads[hashOfThreeBytes(current)]; link != 0;) {
+        const uint32_t number = link - 1;
+        const uint32_t back = entered - number;
+        if (back > static_cast<uint32_t>(windowSize)) break;  // left the window, and all older ones too
+        int32_t candidateSlot = slot - static_cast<int32_t>(back);
+        if (candidateSlot <= 0) candidateSlot += windowSize;
+        link = links.older[candidateSlot];
+        if (number >= newestNumber) continue;
+        if (links.key[candidateSlot] != key || current[2] != current[2 - static_cast<int32_t>(back)]) continue;
+        if (keyEntered - links.ordinal[candidateSlot] > static_cast<uint32_t>(rankLimit)) break;
+        if (examine(candidateSlot, static_cast<int32_t>(back))) return;
     }
 }

@@ -30,22 +30,35 @@ protected:
     const uint8_t* chunkStart() const { return buffer + chunkBegin; }
 
 private:
-    // Slots and counts fit in 16 bits (the window is at most 65535 bytes),
-    // which keeps the tables that every chain walk touches small.
+    // Slots and counts fit in 16 bits (the window is at most 65535 bytes).
     struct Head {
-        uint16_t newest;  // slot of the newest position with this key, 0 for none
-        uint16_t count;   // positions with this key in the window
+        uint16_t newest;   // slot of the newest position with this key, 0 for none
+        uint16_t count;    // positions with this key in the window
+        uint32_t entered;  // positions with this key entered since reset
     };
-    // The links table, by slot: three arrays of windowSize + 1 entries in one
-    // allocation, the one that chain walks follow kept apart and compact.
+    // The links table, by slot: four arrays in one allocation.
+    //
+    // The chains of a key are walked through a finer index: every position is
+    // also chained to the previous one whose first three bytes hash alike
+    // (`older`, an entry number + 1). A walk's first candidate, the key's
+    // newest position, always yields a match of 2 or more, and after it only
+    // candidates that share the third byte can be longer, so the walk passes
+    // over exactly the candidates that could not change its result. How far
+    // down its key's chain a candidate lies follows from `ordinal`, its rank
+    // among the positions entered with that key, so the step limit holds as
+    // for a walk through every position of the key.
     struct Links {
-        uint16_t* older;        // slot of the next older position with the same key
-        uint16_t* lengthHint;   // 0x8000 on entry, lowered by taken matches
-        uint16_t* key;          // the position's key, needed when it leaves the window
+        uint32_t* older;       // entry number + 1 of the previous position with the same 3-byte hash
+        uint32_t* ordinal;     // the value of heads[key].entered when the position was entered
+        uint16_t* lengthHint;  // 0x8000 on entry, lowered by taken matches
+        uint16_t* key;         // the position's key, needed when it leaves the window
     };
+    static constexpr int32_t hashCount = 65536;
 
     void insertPosition();
     void enterPositions(int32_t count);
+    // Links the position numbered `number` at `slotOfIt` into the 3-byte chains.
+    void chainByThreeBytes(int32_t slotOfIt, uint32_t number, const uint8_t* bytes);
     void lazyParse(const CrunchParameters& parameters);
     void findLongestMatch(const CrunchParameters& parameters, int32_t& bestLength, int32_t& bestDistance,
                           int32_t& bestSlot);
@@ -58,6 +71,7 @@ private:
     uint8_t* buffer = nullptr;  // bufferLength + 8 bytes
     Head* heads = nullptr;      // 65536 entries
     Links links{};              // windowSize + 1 entries each
+    uint32_t* hashHeads = nullptr;  // hashCount entries: entry number + 1 of the newest position, 0 for none
 
     int32_t position = 0;
     int32_t chunkEnd = 0;
@@ -66,6 +80,9 @@ private:
     int32_t pending = 0;
     int32_t slot = 1;
     int32_t slotsUsed = 0;
+    uint32_t entered = 0;          // positions entered since reset: the number of the next one
+    int32_t unchainedSlot = 0;     // a block's last position, whose third byte comes with the next block
+    uint32_t unchainedNumber = 0;
     uint16_t key = 0;
     bool firstCall = true;
     bool endOfInput = false;

@@ -6,6 +6,7 @@
 #include "engines/lz2min.h"
 #include "engines/token_list.h"
 #include "support/engine_harness.h"
+#include "support/reference_parse.h"
 #include "support/test_files.h"
 
 namespace {
@@ -207,6 +208,56 @@ TEST(LZ2min, EveryInputByteBelongsToExactlyOneToken) {
         Cruncher& engine = harness.engine();
         EXPECT_EQ(engine.literalByteCount() + engine.matchByteCount(), engine.inputByteCount());
         EXPECT_EQ(engine.inputByteCount(), static_cast<int32_t>(input.size()));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Data that gives long chains and many equal-length candidates: random
+// letters of a small alphabet with repeated phrases.
+Bytes smallAlphabetText(size_t length, uint32_t seed, int alphabet) {
+    Bytes bytes = randomBytes(length, seed);
+    for (auto& byte : bytes) byte = static_cast<uint8_t>('a' + byte % alphabet);
+    for (size_t at = 1000; at + 300 < length; at += 2711) {
+        std::copy(bytes.begin() + static_cast<long>(at - 1000), bytes.begin() + static_cast<long>(at - 1000 + 40 + at % 200),
+                  bytes.begin() + static_cast<long>(at));
+    }
+    return bytes;
+}
+
+struct ParseCase {
+    const char* name;
+    Bytes input;
+};
+
+TEST(LZ2min, ParseEqualsTheChainByChainWalk) {
+    const Bytes program = dataFile("newlib-libc-thumb.gxb");
+    const std::vector<ParseCase> cases = {
+        {"thumb program", Bytes(program.begin(), program.begin() + 150000)},
+        {"four letters", smallAlphabetText(120000, 21, 4)},
+        {"two letters", smallAlphabetText(70000, 22, 2)},
+        {"text", dataFile("licenses.txt")},
+        {"mixed", Bytes(dataFile("mixed.bin").begin(), dataFile("mixed.bin").begin() + 100000)},
+    };
+    for (const auto& c : cases) {
+        for (int32_t algorithm : {0, 2}) {
+            // One chunk per read block puts a block boundary behind every chunk.
+            for (int32_t chunksPerRead : {1, 3}) {
+                SCOPED_TRACE(std::string(c.name) + ", FXE" + std::to_string(algorithm) + ", " +
+                             std::to_string(chunksPerRead) + " chunks per read");
+                EngineHarness harness(algorithm, c.input, chunksPerRead);
+                auto chunks = harness.allChunks();
+                auto expected = referenceParse(c.input, algorithm == 0 ? fxe0Parse : fxe2Parse);
+                ASSERT_EQ(chunks.size(), expected.size());
+                for (size_t i = 0; i < chunks.size(); ++i) {
+                    std::vector<ParseShape> got;
+                    for (const Token& token : chunks[i].tokens) got.push_back({token.distanceOrCount, token.length});
+                    ASSERT_TRUE(got == expected[i]) << "chunk " << i << " differs";
+                }
+            }
+        }
     }
 }
 

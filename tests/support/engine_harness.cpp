@@ -6,8 +6,8 @@
 #include "engines/algorithm_descriptor.h"
 #include "engines/cruncher_factory.h"
 
-EngineHarness::EngineHarness(int32_t algorithm, std::vector<uint8_t> bytes)
-    : cruncher(createCruncher(algorithm, 16)),
+EngineHarness::EngineHarness(int32_t algorithm, std::vector<uint8_t> bytes, int32_t chunksPerRead)
+    : cruncher(createCruncher(algorithm, chunksPerRead)),
       tokens(std::make_unique<TokenList>(algorithmDescriptors[algorithm].tokenCapacity)),
       input(std::move(bytes)),
       parameters(parametersFrom(algorithmDescriptors[algorithm], &input, tokens.get())) {

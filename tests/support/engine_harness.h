@@ -18,7 +18,7 @@ struct ChunkRecord {
 
 class EngineHarness {
 public:
-    EngineHarness(int32_t algorithm, std::vector<uint8_t> input);
+    EngineHarness(int32_t algorithm, std::vector<uint8_t> input, int32_t chunksPerRead = 16);
 
     // All chunks until crunch returns 0 (or a negative result, kept in lastResult).
     std::vector<ChunkRecord> allChunks();
