@@ -62,6 +62,9 @@ struct HeaderCase {
     int32_t crunchLength;
 };
 
+// Test listings name a case by its name rather than by its bytes.
+void PrintTo(const HeaderCase& headerCase, std::ostream* os) { *os << headerCase.name; }
+
 const HeaderCase headerCases[] = {
     {"exactly as stated", 0x0C000000, 0x0C001000, 0x0C001000, 0x0C001400, 5120, 0, "", 5120},
     {"longer than stated", 0x0C000000, 0x0C001000, 0x0C001000, 0x0C001400, 6000, 0, longer, 5120},
