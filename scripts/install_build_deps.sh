@@ -1,15 +1,5 @@
 #!/usr/bin/env bash
 # Installs what building pressling and romsplice needs on Debian: a C++20
-# compiler and CMake. Runs apt-get as root, or through sudo.
+# compiler and CMake.
 set -euo pipefail
-
-packages=(cmake g++ make)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-as_root apt-get update
-as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+"$(dirname "$0")/install_packages.sh" cmake g++ make

@@ -133,7 +133,7 @@ TEST(Fxe2Stream, OneByteInput) {
 }
 
 TEST(Fxe2Stream, EmptyInputWritesNoChunk) {
-    MemoryReader reader({});
+    MemoryInput reader({});
     TokenList tokens(Fxe2Cruncher::chunkLength);
     std::vector<uint8_t> buffer(chunkBufferSize, 0x5A);
     CrunchParameters parameters = fxe2Parameters(buffer.data(), &reader, &tokens);

@@ -68,7 +68,7 @@ TEST(Fxe2RoundTrip, ShapedInputs) {
 
 TEST(Fxe2RoundTrip, EqualBytesOverThreeChunksReachBack) {
     const std::vector<uint8_t> input(2 * 32767 + 5000, 0x55);
-    MemoryReader reader(input);
+    MemoryInput reader(input);
     TokenList tokens(Fxe2Cruncher::chunkLength);
     std::vector<uint8_t> buffer(chunkBufferSize);
     CrunchParameters parameters = fxe2Parameters(buffer.data(), &reader, &tokens);

@@ -1,44 +1,18 @@
 #include "fxe2_stream.h"
 
-#include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 #include "engines/fxe2_cruncher.h"
 #include "engines/token_list.h"
 
-int32_t MemoryReader::read(uint8_t* buffer, int32_t count) {
-    const size_t n = std::min(static_cast<size_t>(count), bytes.size() - position);
-    if (n > 0) std::memcpy(buffer, bytes.data() + position, n);
-    position += n;
-    return static_cast<int32_t>(n);
-}
-
-int32_t MemoryReader::seek(int32_t offset, int32_t whence) {
-    const int64_t base = whence == seekFromStart ? 0 : whence == seekFromEnd ? static_cast<int64_t>(bytes.size())
-                                                                              : static_cast<int64_t>(position);
-    const int64_t target = base + offset;
-    if (target < 0 || target > static_cast<int64_t>(bytes.size())) return -1;
-    position = static_cast<size_t>(target);
-    return 0;
-}
-
 CrunchParameters fxe2Parameters(uint8_t* chunkBuffer, InputStream* reader, TokenList* tokens) {
-    CrunchParameters parameters{};
+    CrunchParameters parameters = parametersFrom(algorithmDescriptors[2], reader, tokens);
     parameters.outputBuffer = chunkBuffer;
-    parameters.outputCapacity = chunkBufferSize;
-    parameters.goodMatchLength = 256;
-    parameters.maxMatchLength = 256;
-    parameters.maxShortMatchDistance = 63;
-    parameters.maxChainSteps = 512;
-    parameters.tokenCapacity = Fxe2Cruncher::chunkLength;
-    parameters.reader = reader;
-    parameters.tokenList = tokens;
     return parameters;
 }
 
 CrunchedRun crunchFxe2(const std::vector<uint8_t>& input) {
-    MemoryReader reader(input);
+    MemoryInput reader(input);
     TokenList tokens(Fxe2Cruncher::chunkLength);
     std::vector<uint8_t> chunkBuffer(chunkBufferSize);
     CrunchParameters parameters = fxe2Parameters(chunkBuffer.data(), &reader, &tokens);

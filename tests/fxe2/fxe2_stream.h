@@ -10,23 +10,9 @@
 #include "engines/algorithm_descriptor.h"
 #include "engines/crunch_parameters.h"
 #include "streams/stream_interfaces.h"
+#include "support/memory_streams.h"
 
-// An InputStream over a byte vector.
-class MemoryReader : public InputStream {
-public:
-    explicit MemoryReader(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {}
-    int32_t read(uint8_t* buffer, int32_t count) override;
-    int32_t seek(int32_t offset, int32_t whence) override;
-    int32_t flush() override { return 0; }
-    int32_t state() override { return 0; }
-    int32_t tell() override { return static_cast<int32_t>(position); }
-
-private:
-    std::vector<uint8_t> bytes;
-    size_t position = 0;
-};
-
-// The FXE2 row's parameters, over a chunk buffer of the row's capacity.
+// The FXE2 row's parameters, over a chunk buffer of the test's own.
 CrunchParameters fxe2Parameters(uint8_t* chunkBuffer, InputStream* reader, TokenList* tokens);
 
 struct CrunchedRun {
