@@ -15,7 +15,7 @@ constexpr int32_t distanceClassCount = 6;
 Fxe0Cruncher::Fxe0Cruncher(int32_t chunksPerRead) : LZ2min(windowLength, chunkLength, chunksPerRead) {}
 
 int32_t Fxe0Cruncher::start(CrunchParameters& parameters) {
-    outputBytes = inputBytes = matches = literalBytes = matchedBytes = 0;
+    clearCounters();
     return reset(parameters);
 }
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "engines/cruncher.h"
+#include "engines/counting_cruncher.h"
 #include "engines/lz2min.h"
 
-class Fxe0Cruncher : public Cruncher, public LZ2min {
+class Fxe0Cruncher : public CountingCruncher, public LZ2min {
 public:
     static constexpr int32_t windowLength = 0x3F00;  // 16128
     static constexpr int32_t chunkLength = 0x3F00;
@@ -15,11 +15,6 @@ public:
     explicit Fxe0Cruncher(int32_t chunksPerRead);
 
     int32_t crunch(CrunchParameters& parameters, bool& stored) override;
-    int32_t matchCount() override { return matches; }
-    int32_t literalByteCount() override { return literalBytes; }
-    int32_t matchByteCount() override { return matchedBytes; }
-    int32_t outputByteCount() override { return outputBytes; }
-    int32_t inputByteCount() override { return inputBytes; }
     int32_t start(CrunchParameters& parameters) override;
 
 private:
@@ -31,10 +26,4 @@ private:
     uint32_t bitAccumulator = 0;
     uint8_t* controlByte = nullptr;
     uint8_t* output = nullptr;
-
-    int32_t outputBytes = 0;
-    int32_t inputBytes = 0;
-    int32_t matches = 0;
-    int32_t literalBytes = 0;
-    int32_t matchedBytes = 0;
 };

@@ -21,7 +21,7 @@ Fxe2Cruncher::Fxe2Cruncher(int32_t chunksPerRead) : LZ2min(windowLength, chunkLe
 }
 
 int32_t Fxe2Cruncher::start(CrunchParameters& parameters) {
-    outputBytes = inputBytes = matches = literalBytes = matchedBytes = 0;
+    clearCounters();
     std::memset(lengthCodeLengths, 0, sizeof lengthCodeLengths);
     std::memset(mainCodeLengths, 0, sizeof mainCodeLengths);
     return reset(parameters);

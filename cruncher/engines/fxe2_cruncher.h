@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "engines/cruncher.h"
+#include "engines/counting_cruncher.h"
 #include "engines/huffman_builder.h"
 #include "engines/lz2min.h"
 
-class Fxe2Cruncher : public Cruncher, public LZ2min {
+class Fxe2Cruncher : public CountingCruncher, public LZ2min {
 public:
     static constexpr int32_t windowLength = 0x7FFF;  // 32767
     static constexpr int32_t chunkLength = 0x7FFF;
@@ -25,11 +25,6 @@ public:
     explicit Fxe2Cruncher(int32_t chunksPerRead);
 
     int32_t crunch(CrunchParameters& parameters, bool& stored) override;
-    int32_t matchCount() override { return matches; }
-    int32_t literalByteCount() override { return literalBytes; }
-    int32_t matchByteCount() override { return matchedBytes; }
-    int32_t outputByteCount() override { return outputBytes; }
-    int32_t inputByteCount() override { return inputBytes; }
     int32_t start(CrunchParameters& parameters) override;
 
     // Codes the tokens now in parameters.tokenList as one chunk at
@@ -58,10 +53,4 @@ private:
     int32_t bitsFree = 16;
     uint32_t bitBuffer = 0;
     uint8_t* output = nullptr;
-
-    int32_t outputBytes = 0;
-    int32_t inputBytes = 0;
-    int32_t matches = 0;
-    int32_t literalBytes = 0;
-    int32_t matchedBytes = 0;
 };
