@@ -1,6 +1,7 @@
 #include "engines/lz2min.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -15,6 +16,13 @@ constexpr int32_t keyCount = 65536;
 constexpr int32_t spareBytes = 8;
 constexpr int32_t shortestSearchedChunk = 64;
 constexpr uint16_t untouchedLengthHint = 0x8000;
+
+template <typename T>
+T* allocateZeroed(size_t count) {
+    void* memory = std::calloc(count, sizeof(T));
+    if (memory == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(memory);
+}
 
 inline uint64_t load64(const uint8_t* bytes) {
     uint64_t word;
@@ -46,11 +54,13 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
     readLength = chunk * chunksPerRead;
     bufferLength = window + readLength;
     try {
-        // Nothing needs clearing here: reset clears the heads and the spare
-        // bytes, and every link is written when its slot is handed out.
+        // The data buffer and the links need no clearing: reset clears the
+        // spare bytes, and every link is written when its slot is handed out.
+        // The heads come zeroed from the system, so that a small input touches
+        // only the few pages of them it uses.
         buffer = new uint8_t[static_cast<size_t>(bufferLength) + spareBytes];
-        heads = new Head[keyCount];
-        hashHeads = new uint32_t[hashCount];
+        heads = allocateZeroed<Head>(keyCount);
+        hashHeads = allocateZeroed<uint32_t>(hashCount);
         const size_t slots = static_cast<size_t>(windowSize) + 1;
         links.older = new uint32_t[3 * slots];
         links.ordinal = links.older + slots;
@@ -58,8 +68,8 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
         links.key = links.lengthHint + slots;
     } catch (const std::bad_alloc&) {
         delete[] links.older;
-        delete[] hashHeads;
-        delete[] heads;
+        std::free(hashHeads);
+        std::free(heads);
         delete[] buffer;
         throw;
     } catch (...) {
@@ -69,8 +79,8 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
 
 LZ2min::~LZ2min() {
     delete[] links.older;
-    delete[] hashHeads;
-    delete[] heads;
+    std::free(hashHeads);
+    std::free(heads);
     delete[] buffer;
 }
 
@@ -84,8 +94,11 @@ int32_t LZ2min::reset(CrunchParameters&) {
     chunkBegin = windowSize;
     chunkEnd = windowSize;
     slotsUsed = 0;
-    std::fill(heads, heads + keyCount, Head{0, 0, 0});
-    std::fill(hashHeads, hashHeads + hashCount, 0u);
+    if (!headsClear) {
+        std::fill(heads, heads + keyCount, Head{0, 0, 0});
+        std::fill(hashHeads, hashHeads + hashCount, 0u);
+    }
+    headsClear = false;
     entered = 0;
     unchainedSlot = 0;
     std::memset(buffer + bufferLength, 0, spareBytes);

@@ -72,6 +72,7 @@ private:
     Head* heads = nullptr;      // 65536 entries
     Links links{};              // windowSize + 1 entries each
     uint32_t* hashHeads = nullptr;  // hashCount entries: entry number + 1 of the newest position, 0 for none
+    bool headsClear = true;         // both head tables are still as allocated, all zero
 
     int32_t position = 0;
     int32_t chunkEnd = 0;
