@@ -234,12 +234,13 @@ struct ParseCase {
 
 TEST(LZ2min, ParseEqualsTheChainByChainWalk) {
     const Bytes program = dataFile("newlib-libc-thumb.gxb");
+    const Bytes mixed = dataFile("mixed.bin");
     const std::vector<ParseCase> cases = {
         {"thumb program", Bytes(program.begin(), program.begin() + 150000)},
         {"four letters", smallAlphabetText(120000, 21, 4)},
         {"two letters", smallAlphabetText(70000, 22, 2)},
         {"text", dataFile("licenses.txt")},
-        {"mixed", Bytes(dataFile("mixed.bin").begin(), dataFile("mixed.bin").begin() + 100000)},
+        {"mixed", Bytes(mixed.begin(), mixed.begin() + 100000)},
     };
     for (const auto& c : cases) {
         for (int32_t algorithm : {0, 2}) {
