@@ -77,11 +77,22 @@ void ArmMachine::fail(const std::string& message) {
     uc_emu_stop(uc);
 }
 
-bool ArmMachine::writeAllowed(uint32_t address, uint32_t size) const {
-    for (const MemoryRange& range : writable) {
-        if (address >= range.begin && address + size <= range.end) return true;
+namespace {
+
+bool within(const std::vector<MemoryRange>& ranges, uint32_t address, uint32_t size) {
+    for (const MemoryRange& range : ranges) {
+        if (address >= range.begin && uint64_t{address} + size <= range.end) return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool ArmMachine::writeAllowed(uint32_t address, uint32_t size) const { return within(writable, address, size); }
+
+bool ArmMachine::readAllowed(uint32_t address, uint32_t size) const {
+    if (readable.empty()) return true;
+    return within(readable, address, size) || within({{systemBase, systemBase + systemSize}}, address, size);
 }
 
 ArmRun ArmMachine::run(uint32_t entry) {
@@ -190,6 +201,9 @@ void ArmMachine::onAccess(uc_engine*, uc_mem_type type, uint64_t address, int si
     }
     if (isWrite && !machine->writeAllowed(static_cast<uint32_t>(address), static_cast<uint32_t>(size))) {
         machine->fail("write of " + std::to_string(size) + " bytes outside the allowed areas at " + hex(address));
+    }
+    if (!isWrite && !machine->readAllowed(static_cast<uint32_t>(address), static_cast<uint32_t>(size))) {
+        machine->fail("read of " + std::to_string(size) + " bytes outside the readable areas at " + hex(address));
     }
 }
 

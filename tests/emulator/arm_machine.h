@@ -1,8 +1,9 @@
 // A small ARMv4T machine on the unicorn emulator, shaped like the handheld:
 // 8 MB of RAM at 0x0C000000 filled with junk, and the four system calls that
 // a decruncher stub makes (SWI 0x0D clock, 0x0B top of memory, 0x0F and 0x05
-// to start a program). It checks every data access for alignment and every
-// write against the ranges a test allows, and counts executed instructions.
+// to start a program). It checks every data access for alignment, every
+// write against the ranges a test allows, every read against the readable
+// ranges once a test has named any, and counts executed instructions.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,9 @@ public:
     void write(uint32_t address, const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> read(uint32_t address, uint32_t size);
     void allowWrites(MemoryRange range) { writable.push_back(range); }
+    // Once any range is allowed here, a data read anywhere else fails the run;
+    // the system area that SWI 0x0F points into stays readable.
+    void allowReads(MemoryRange range) { readable.push_back(range); }
 
     uint32_t memoryTop = 0x0C7F0000;           // what SWI 0x0B returns
     uint32_t stackTop = ramBase + ramSize;      // sp at the start
@@ -69,9 +73,11 @@ private:
     void setReg(int id, uint32_t value);
     void systemCall(uint32_t number);
     bool writeAllowed(uint32_t address, uint32_t size) const;
+    bool readAllowed(uint32_t address, uint32_t size) const;
 
     uc_engine* uc = nullptr;
     std::vector<MemoryRange> writable;
+    std::vector<MemoryRange> readable;
     std::vector<uint8_t> offeredName;  // what SWI 0x0F hands out
     uint32_t nameBuffer = 0;
     ArmRun current;

@@ -1,10 +1,12 @@
 // Crunched data built by hand, wrapped with the stubs as GXB output: formats
-// that pressling's engines never write (stored FXE0 chunks) or fixed byte
-// sequences whose decoding is known. Also checks that the emulated handheld
+// that pressling's engines never write (stored FXE0 chunks), fixed byte
+// sequences whose decoding is known, and FXE0 chunks of random items written
+// by a small encoder of the format. Also checks that the emulated handheld
 // itself reports a misbehaving program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,110 @@ TEST(HandMadeFxe0, DecodesKnownChunks) {
     }
 }
 
+// An FXE0 chunk writer that follows the format's own rules: each item's data
+// byte goes out before its code bits, and a new control byte takes its place
+// in the stream the moment the previous one is full. Places that receive no
+// bits keep a random byte.
+class Fxe0ChunkWriter {
+public:
+    explicit Fxe0ChunkWriter(std::mt19937& random) : random(random) { newControlByte(); }
+
+    void literal(uint8_t byte) {
+        body.push_back(byte);
+        put(1, 1);
+    }
+    void match(uint32_t distance, uint32_t length) {
+        uint32_t k = 0;
+        uint32_t r = distance - 1;
+        while (k < 5 && r >= (256u << k)) r -= 256u << k++;
+        body.push_back(static_cast<uint8_t>(r >> k));
+        if (k < 5) put(k + 2, 1); else put(6, 0);
+        if (k > 0) put(k, r & ((1u << k) - 1));
+        if (length < 32) {
+            const int j = length < 4 ? 1 : length < 8 ? 2 : length < 16 ? 3 : 4;
+            put(2 * j, length);
+            return;
+        }
+        put(4, 0);
+        uint32_t x = length - 32;
+        for (; x >= 255; x -= 255) body.push_back(0xFF);
+        body.push_back(static_cast<uint8_t>(x));
+    }
+    // The chunk as the stream carries it: chunk word (bit 15 set), then the body.
+    Bytes chunk() {
+        if (bitsFree < 8) body[controlPosition] = static_cast<uint8_t>(accumulator << bitsFree);
+        Bytes bytes{static_cast<uint8_t>(body.size()), static_cast<uint8_t>(0x80 | body.size() >> 8)};
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        return bytes;
+    }
+
+private:
+    void newControlByte() {
+        controlPosition = body.size();
+        body.push_back(static_cast<uint8_t>(random()));
+    }
+    void put(uint32_t bits, uint32_t value) {
+        accumulator = accumulator << bits | value;
+        if (bitsFree > static_cast<int>(bits)) {
+            bitsFree -= static_cast<int>(bits);
+            return;
+        }
+        const int e = static_cast<int>(bits) - bitsFree;
+        body[controlPosition] = static_cast<uint8_t>(accumulator >> e);
+        newControlByte();
+        bitsFree = 8 - e;
+    }
+
+    std::mt19937& random;
+    Bytes body;
+    size_t controlPosition = 0;
+    int bitsFree = 8;
+    uint32_t accumulator = 0;
+};
+
+// Many small chunks of random items: every distance class and length code
+// starts and ends at every bit position of a control byte, chunks end at
+// every position too, and matches reach back into earlier chunks, stored
+// ones included.
+TEST(HandMadeFxe0, DecodesRandomItemsAtEveryBitPosition) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto below = [&](uint32_t limit) { return static_cast<uint32_t>(random() % limit); };
+        const uint32_t classStarts[] = {1, 257, 769, 1793, 3841, 7937, 16129};
+        const uint32_t lengthRanges[][2] = {{2, 3}, {4, 7}, {8, 15}, {16, 31}, {32, 40}, {280, 600}};
+        Bytes expected;
+        std::vector<Bytes> chunks;
+        for (int c = 0; c < 300; ++c) {
+            if (below(10) == 0) {
+                const Bytes stored = randomBytes(1 + below(20), seed * 1000 + c);
+                chunks.push_back(withChunkWord(stored));
+                expected.insert(expected.end(), stored.begin(), stored.end());
+                continue;
+            }
+            Fxe0ChunkWriter writer(random);
+            const uint32_t items = 1 + below(30);
+            for (uint32_t i = 0; i < items; ++i) {
+                const uint32_t k = below(6);
+                if (below(3) == 0 || expected.size() < classStarts[k]) {
+                    const uint8_t byte = static_cast<uint8_t>(random());
+                    writer.literal(byte);
+                    expected.push_back(byte);
+                    continue;
+                }
+                const uint32_t highest = std::min<uint32_t>(classStarts[k + 1] - 1, static_cast<uint32_t>(expected.size()));
+                const uint32_t distance = classStarts[k] + below(highest - classStarts[k] + 1);
+                const auto& range = lengthRanges[below(6)];
+                const uint32_t length = range[0] + below(range[1] - range[0] + 1);
+                writer.match(distance, length);
+                for (uint32_t j = 0; j < length; ++j) expected.push_back(expected[expected.size() - distance]);
+            }
+            chunks.push_back(writer.chunk());
+        }
+        expectUnpacksTo(0, crunchedData('0', static_cast<uint32_t>(expected.size()), chunks), expected);
+    }
+}
+
 // FXE2 chunks written bit by bit: 16-bit words, most significant bit first.
 class BitWriter {
 public:
@@ -145,7 +251,10 @@ TEST(HandMadeFxe2, DecodesKnownChunks) {
     const Bytes ab = fxe2Chunk({97, 98, 256, 267}, 2, {{0, 2}, {1, 2}, {3, 2}, {1, 2}, {0, 1}, {2, 2}});
     EXPECT_EQ(ab.size(), 58u);
     // A second chunk of the same code copies from the first: length 6 at distance 2 again.
+    // The stream (8 + 58 + 56 + 2 bytes) needs no padding, so with the tight top of
+    // memory the end marker ends right at it: the bit reader must not look past it.
     const Bytes again = fxe2Chunk({97, 98, 256, 267}, 2, {{3, 2}, {1, 2}, {0, 1}, {2, 2}});
+    EXPECT_EQ(again.size(), 56u);
     expectUnpacksTo(2, crunchedData('2', 14, {ab, again}), Bytes{'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b'});
 }
 
@@ -156,6 +265,7 @@ struct MisbehaviourCase {
     const char* name;
     std::vector<uint32_t> code;  // ARM words at 0x0C000000
     const char* expected;        // part of the failure message
+    uint32_t readableBytes = 0;  // when not 0, reads only there, from 0x0C000000
 };
 
 TEST(EmulatedHandheld, ReportsMisbehaviour) {
@@ -168,11 +278,16 @@ TEST(EmulatedHandheld, ReportsMisbehaviour) {
         {"UnmappedRead", {0xE3A01000 /* mov r1, #0 */, 0xE5910000}, "invalid read"},
         {"ArmV5Instruction", {0xE16F1F10 /* clz r1, r0 */}, "CPU fault"},
         {"TopOfMemoryAskedWrongly", {0xE3A0000B /* mov r0, #11 */, 0xEF00000B /* swi 0x0B */}, "SWI 0x0B with r0"},
+        {"ByteReadJustAboveReadableArea", {0xE3A01303, 0xE5D10010 /* ldrb r0, [r1, #16] */}, "outside the readable areas",
+         16},
+        {"HalfwordReadAcrossTheEnd", {0xE3A01303, 0xE1D100BE /* ldrh r0, [r1, #14] */}, "outside the readable areas",
+         15},
     };
     for (const MisbehaviourCase& c : cases) {
         SCOPED_TRACE(c.name);
         ArmMachine machine;
         machine.instructionLimit = 100000;
+        if (c.readableBytes != 0) machine.allowReads({ArmMachine::ramBase, ArmMachine::ramBase + c.readableBytes});
         Bytes program;
         for (uint32_t word : c.code) {
             for (int i = 0; i < 4; ++i) program.push_back(static_cast<uint8_t>(word >> (8 * i)));

@@ -238,6 +238,27 @@ TEST(EmptyInput, UnpacksToTheLengthWordAlone) {
     }
 }
 
+// A program whose data section starts at an odd address, behind a gap: the
+// stub writes the block there, the length word byte by byte.
+TEST(GapInput, UnpacksAtAnOddDataStart) {
+    constexpr uint32_t dataStart = 0x0C030001;
+    const Bytes code = randomBytes(3000, 11);
+    Bytes data;
+    for (int i = 0; i < 5000; ++i) data.push_back(static_cast<uint8_t>(i % 251 < 40 ? i : i / 7));
+    Bytes gxb(28, 0);
+    const uint32_t header[] = {0xEA000005, 0x0C000000, 0x0C000000 + 28 + static_cast<uint32_t>(code.size()), dataStart,
+                               0, dataStart + static_cast<uint32_t>(data.size()), 0};
+    for (size_t i = 0; i < 28; ++i) gxb[i] = static_cast<uint8_t>(header[i / 4] >> (8 * (i % 4)));
+    gxb.insert(gxb.end(), code.begin(), code.end());
+    gxb.insert(gxb.end(), data.begin(), data.end());
+    for (int algorithm : {0, 2}) {
+        SCOPED_TRACE(algorithm);
+        const Output output = crunch(gxb, algorithm, {});
+        expectStubWords(output.program, algorithm, dataStart, false);
+        expectUnpacks(output.program, gxb, dataStart, false, algorithm == 0 ? tightTop() : top(0x0C7F0002));
+    }
+}
+
 // The largest input that gets no oversize warning: its block ends right at
 // the limit, and the stub must still unpack it with the moved data above.
 TEST(NearOversizeLimit, LargestQuietInputUnpacks) {

@@ -32,9 +32,14 @@ UnpackedProgram runStubProgram(const std::vector<uint8_t>& program, uint32_t inp
     machine.write(ArmMachine::ramBase, program);
     machine.memoryTop = options.tightTop ? (blockEnd + movedSize + 3) & ~3u : options.memoryTop;
     const uint32_t top = machine.memoryTop & ~3u;
-    machine.allowWrites({runAddress, blockEnd});
-    machine.allowWrites({top - movedSize, top});
-    machine.allowWrites({machine.stackTop - stubStackAllowance(program), machine.stackTop});
+    const MemoryRange output{runAddress, blockEnd};
+    const MemoryRange moved{top - movedSize, top};
+    const MemoryRange stack{machine.stackTop - stubStackAllowance(program), machine.stackTop};
+    for (const MemoryRange& range : {output, moved, stack}) {
+        machine.allowWrites(range);
+        machine.allowReads(range);
+    }
+    machine.allowReads({ArmMachine::ramBase, ArmMachine::ramBase + static_cast<uint32_t>(program.size())});
 
     UnpackedProgram result;
     result.runAddress = runAddress;

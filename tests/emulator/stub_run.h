@@ -25,7 +25,8 @@ uint32_t stubStackAllowance(const std::vector<uint8_t>& program);
 
 // Loads `program` at 0x0C000000, allows writes only to the output block of
 // 4 + inputSize bytes, the moved crunched data below the top of memory and the
-// stub's stack space, and runs it until it starts the unpacked program.
+// stub's stack space, reads only there and in the loaded program part, and
+// runs it until it starts the unpacked program.
 UnpackedProgram runStubProgram(const std::vector<uint8_t>& program, uint32_t inputSize,
                                const StubRunOptions& options = {});
 

@@ -7,7 +7,10 @@
 @
 @ Bit reader: r3 holds the window W, left-aligned; r4 = (-s) << 24 where s is
 @ the spare count. Taking k bits shifts W and adds k << 24 to r4; when r4
-@ turns non-negative the next word goes in below the unread bits.
+@ turns non-negative the next word goes in below the unread bits. Words at
+@ or behind the next chunk word are never read (zero bits go in instead):
+@ the window looks up to two words ahead, and behind the last chunk lie only
+@ the end marker and the top of memory.
 @
 @ Per chunk the stub builds, in 0x780 bytes of stack:
 @   a 256-word table indexed by the next 8 bits, resolving every main code of
@@ -25,7 +28,7 @@
         .text
         .include "stub_frame.inc"
 
-        .equ    STUB_LENGTH, 1136
+        .equ    STUB_LENGTH, 1168
 
 @ Offsets in the table area. While the tables are built the main table's
 @ space also holds the main-code lengths, the length-code lengths, the
@@ -295,8 +298,10 @@ end_or_longer:
         TAKE_REG r7
         b       dispatch
 
-refill:
-        ldrh    r0, [r1], #2
+refill:  @ never beyond the chunk: the last one may end right below the top
+        cmp     r1, r8
+        ldrhlo  r0, [r1], #2
+        movhs   r0, #0
         mov     r7, r4, lsr #24
         orr     r3, r3, r0, lsl r7
         sub     r4, r4, #0x10000000
