@@ -1,5 +1,6 @@
 #include "streams/freader.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "streams/io_exception.h"
@@ -28,8 +29,10 @@ int32_t freader::open(const char* path, int32_t mode) {
     }
     if (file) return -1;
 
+    // A folder opens like a file on some systems but has no bytes to read.
+    std::error_code ignored;
     auto newFile = std::make_unique<std::filebuf>();
-    if (!newFile->open(path, how)) {
+    if (std::filesystem::is_directory(path, ignored) || !newFile->open(path, how)) {
         std::cerr << "vikaa freaderissa!" << std::endl;
         return -1;
     }

@@ -81,6 +81,15 @@ TEST(Freader, MissingFileMessagesAndException) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vikaa freaderissa!\nfreader & IOException..\n");
 }
 
+TEST(Freader, AFolderIsNotAFileToRead) {
+    ScratchDir dir;
+    freader reader;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(reader.open(dir.path().string().c_str(), openRead), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "vikaa freaderissa!\n");
+    EXPECT_FALSE(reader.isOpen());
+}
+
 TEST(Freader, ReadAppendModeCreatesAMissingFile) {
     ScratchDir dir;
     freader reader;
