@@ -258,6 +258,56 @@ TEST(HandMadeFxe2, DecodesKnownChunks) {
     expectUnpacksTo(2, crunchedData('2', 14, {ab, again}), Bytes{'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b'});
 }
 
+// Canonical codes from code lengths: shorter codes first, then lower symbols.
+std::vector<uint32_t> canonicalCodes(const std::vector<int>& lengths) {
+    std::vector<uint32_t> codes(lengths.size(), 0);
+    uint32_t code = 0;
+    for (int length = 1; length <= 15; ++length) {
+        for (size_t symbol = 0; symbol < lengths.size(); ++symbol) {
+            if (lengths[symbol] == length) codes[symbol] = code++;
+        }
+        code <<= 1;
+    }
+    return codes;
+}
+
+// Codes that leave part of their space free, with lengths missing between
+// the used ones and main codes longer than 8 bits: the decode tables must
+// not take an unused code for a used one.
+TEST(HandMadeFxe2, DecodesCodesWithFreeSpaceAndLongCodes) {
+    std::vector<int> mainLengths(377, 0);
+    mainLengths['x'] = 1;
+    mainLengths[256] = 3;
+    mainLengths['y'] = 10;
+    mainLengths[260] = 12;  // length class 3 (9 to 16, 3 bits), distance 1
+    std::vector<int> lengthLengths(16, 0);
+    lengthLengths[0] = 1;
+    lengthLengths[1] = 3;
+    lengthLengths[3] = 3;
+    lengthLengths[10] = 4;
+    lengthLengths[12] = 4;
+    const std::vector<uint32_t> mainCodes = canonicalCodes(mainLengths);
+    const std::vector<uint32_t> lengthCodes = canonicalCodes(lengthLengths);
+
+    BitWriter writer;
+    for (int length : lengthLengths) writer.put(static_cast<uint32_t>(length), 3);
+    for (int length : mainLengths) writer.put(lengthCodes[length], lengthLengths[length]);
+    const auto symbol = [&](int s) { writer.put(mainCodes[s], mainLengths[s]); };
+    symbol('x');
+    symbol('y');
+    symbol(260);
+    writer.put(12 - 9, 3);
+    symbol('y');
+    symbol('x');
+    symbol(256);
+
+    Bytes expected{'x', 'y'};
+    expected.insert(expected.end(), 12, 'y');
+    expected.push_back('y');
+    expected.push_back('x');
+    expectUnpacksTo(2, crunchedData('2', static_cast<uint32_t>(expected.size()), {writer.chunk()}), expected);
+}
+
 // ---------------------------------------------------------------------------
 // The machine must catch what a faulty stub would do.
 

@@ -27,7 +27,7 @@
         .text
         .include "stub_frame.inc"
 
-        .equ    STUB_LENGTH, 2672
+        .equ    STUB_LENGTH, 2652
 
 @ registers while decoding
 @ r0 scratch, r1 input, r2 output, r3 control byte, r4 end of the chunk,
@@ -37,7 +37,7 @@
 
         .global _start
         STUB_HEADER STUB_LENGTH
-        STUB_START_UP
+        STUB_START_UP r1
         adr     r8, item_0
 
 next_chunk:
