@@ -4,7 +4,6 @@
 #include <cstring>
 
 int32_t MemoryInput::read(uint8_t* buffer, int32_t count) {
-    ++reads;
     const size_t available = position < bytes.size() ? bytes.size() - position : 0;
     const size_t taken = std::min(available, static_cast<size_t>(std::max(count, 0)));
     if (taken > 0) std::memcpy(buffer, bytes.data() + position, taken);

@@ -18,9 +18,6 @@ public:
     int32_t state() override { return 0; }
     int32_t tell() override { return static_cast<int32_t>(position); }
 
-    // How many read calls were made.
-    int32_t reads = 0;
-
 private:
     std::vector<uint8_t> bytes;
     size_t position = 0;
