@@ -12,9 +12,10 @@
 @ is loaded exactly where u is 0 and another bit is wanted. Loading it only
 @ when the next bit is asked for keeps the stream order: an item's flag is
 @ tested before its data byte is read, and the length bytes of a long match
-@ load a pending control byte first. The rarer codes (distance classes 3 to
-@ 5, lengths from 8 on) run in shared code that keeps u in r11 and jumps
-@ back into the laid-out code.
+@ load a pending control byte first. The class bits of a match are laid out
+@ too; the extra distance bits of classes 1 to 5, and lengths from 8 on, are
+@ read in shared code that keeps u in r11 and jumps back into the laid-out
+@ code.
 @
 @ The end of a compressed chunk: the two bytes behind it read as zero while
 @ it is decoded. A control byte loaded at an item start, or for the length
@@ -27,7 +28,7 @@
         .text
         .include "stub_frame.inc"
 
-        .equ    STUB_LENGTH, 2652
+        .equ    STUB_LENGTH, 2424
 
 @ registers while decoding
 @ r0 scratch, r1 input, r2 output, r3 control byte, r4 end of the chunk,
@@ -154,7 +155,7 @@ item_0:
 
 @ ---------------------------------------------------------------------------
 @ A match whose flag left u bits: the distance class, k zero bits and a 1
-@ (five zero bits for class 5), then k extra bits. Classes 3 to 5 go on in
+@ (five zero bits for class 5), then k extra bits. Classes 1 to 5 go on in
 @ shared code with the bit count in r11.
 
 .macro MATCH_CHAIN u
@@ -163,9 +164,11 @@ item_0:
         TEST_BIT
         GOTO    ne, class0, %(U)
         TEST_BIT
-        GOTO    ne, class1, %(U)
+        movne   r11, #U
+        bne     class1_shared
         TEST_BIT
-        GOTO    ne, class2, %(U)
+        movne   r11, #U
+        bne     class2_shared
         TEST_BIT
         movne   r11, #U
         bne     class3_shared
@@ -182,21 +185,8 @@ item_0:
         sub     r6, r6, #255
 .endm
 
-.macro CLASS_WITH_EXTRA k, u
-        LABEL   class\k, %(u)
-        .set    U, u
-        READ_BITS \k
-        DISTANCE \k
-        GOTO    al, length, %(U)
-.endm
-
         .irp    u, 0, 1, 2, 3, 4, 5, 6, 7
         MATCH_CHAIN \u
-        .endr
-        .irp    k, 1, 2
-        .irp    u, 0, 1, 2, 3, 4, 5, 6, 7
-        CLASS_WITH_EXTRA \k, \u
-        .endr
         .endr
 
 @ ---------------------------------------------------------------------------
@@ -275,6 +265,18 @@ class4_shared:
 class3_shared:
         SHARED_READ_BITS 3
         DISTANCE 3
+        b       length_shared
+class2_shared:
+        SHARED_READ_BITS 2
+        DISTANCE 2
+        b       length_shared
+class1_shared:                                  @ one extra bit, no branch
+        subs    r11, r11, #1
+        ldrbmi  r3, [r1], #1
+        movmi   r11, #7
+        mov     r0, r3, lsr r11
+        and     r0, r0, #1
+        DISTANCE 1
 length_shared:
         ldr     pc, [pc, r11, lsl #2]
         nop
