@@ -6,10 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 pressling="${1:-build/release/cruncher/pressling}"
-if [ ! -x "$pressling" ]; then
-  cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/release -j"$(nproc)" --target pressling >/dev/null
-fi
+source bench/release_build.sh
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
