@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 
 pressling="${1:-build/release/cruncher/pressling}"
 repeats="${2:-3}"
+scripts/install_packages.sh bc gzip xz-utils zstd
 source bench/release_build.sh
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
