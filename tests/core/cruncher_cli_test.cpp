@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "support/engine_harness.h"
-#include "support/fxe0_decoder.h"
+#include "decoders/fxe0_decoder.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
 

@@ -7,7 +7,7 @@
 #include "engines/fxe0_cruncher.h"
 #include "engines/token_list.h"
 #include "support/engine_harness.h"
-#include "support/fxe0_decoder.h"
+#include "decoders/fxe0_decoder.h"
 #include "support/memory_streams.h"
 #include "support/test_files.h"
 

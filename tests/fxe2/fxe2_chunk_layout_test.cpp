@@ -11,7 +11,7 @@
 #include "engines/fxe2_cruncher.h"
 #include "engines/token_list.h"
 #include "fxe2_stream.h"
-#include "support/fxe2_decoder.h"
+#include "decoders/fxe2_decoder.h"
 #include "support/test_files.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fxe2_stream.h"
-#include "support/fxe2_decoder.h"
+#include "decoders/fxe2_decoder.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
 

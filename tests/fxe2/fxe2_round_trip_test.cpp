@@ -10,7 +10,7 @@
 #include "fxe2_stream.h"
 #include "streams/freader.h"
 #include "streams/open_modes.h"
-#include "support/fxe2_decoder.h"
+#include "decoders/fxe2_decoder.h"
 #include "support/test_files.h"
 
 namespace {

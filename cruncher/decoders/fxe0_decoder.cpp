@@ -1,4 +1,4 @@
-#include "support/fxe0_decoder.h"
+#include "decoders/fxe0_decoder.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,4 +1,4 @@
-#include "support/fxe2_decoder.h"
+#include "decoders/fxe2_decoder.h"
 
 #include <algorithm>
 #include <stdexcept>

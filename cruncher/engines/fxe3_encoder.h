@@ -1,0 +1,20 @@
+// The FXE3 engine: the whole program in one stream, for the smallest files.
+// It tries the branch filters that can help (none, ARM, Thumb) and a few
+// literal and position context settings, parses each candidate with the real
+// coding costs, and keeps the smallest stream. The format is described in
+// docs/fxe3.md.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Called now and then while the engine works, with the count of input bytes
+// that the final parse has passed so far (at most `length`).
+using Fxe3Progress = std::function<void(uint32_t bytesDone)>;
+
+// Returns the stream of docs/fxe3.md: the 2-byte stream header and the
+// range-coded data, without the "FXP3" magic, the length word and the
+// padding, which the driver's framing adds. `length` is at most 8 MB
+// (0x800000) in practice and never above 0x7FFFFFFF.
+std::vector<uint8_t> encodeFxe3(const uint8_t* input, uint32_t length, const Fxe3Progress& progress = {});
