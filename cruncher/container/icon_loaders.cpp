@@ -6,6 +6,7 @@
 
 #include "streams/freader.h"
 #include "streams/io_exception.h"
+#include "streams/open_failure_reason.h"
 #include "streams/open_modes.h"
 
 namespace {
@@ -48,6 +49,7 @@ int32_t fail(const char* message) {
 
 int32_t failOpening(const char* kind, const char* path) {
     std::cerr << "** Error opening " << kind << " file '" << path << "'.." << std::endl;
+    std::cerr << "** Error: cannot open '" << path << "': " << openFailureReason(path) << std::endl;
     return -1;
 }
 

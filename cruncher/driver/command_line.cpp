@@ -7,7 +7,14 @@
 
 namespace {
 
-constexpr const char* optionString = "t:a:A:b:B:ghdfF";
+constexpr const char* optionString = "t:a:A:b:B:ghdfFTlu";
+
+// Sets the run mode; a second, different mode is a usage error.
+bool chooseMode(CruncherSettings& settings, RunMode mode) {
+    if (settings.mode != RunMode::crunch && settings.mode != mode) return false;
+    settings.mode = mode;
+    return true;
+}
 
 }  // namespace
 
@@ -42,8 +49,23 @@ bool readCommandLine(int32_t argc, char** argv, CruncherSettings& settings) {
                 settings.clockSetting = fastClockSetting;
                 break;
             case 'F': break;
+            case 'T':
+                if (!chooseMode(settings, RunMode::test)) return false;
+                break;
+            case 'l':
+                if (!chooseMode(settings, RunMode::list)) return false;
+                break;
+            case 'u':
+                if (!chooseMode(settings, RunMode::unpack)) return false;
+                break;
             default: return false;  // -h, '?' and anything else
         }
+    }
+    if (settings.mode == RunMode::test || settings.mode == RunMode::list) {
+        if (argc - options::optind < 1) return false;
+        settings.files = argv + options::optind;
+        settings.fileCount = argc - options::optind;
+        return true;
     }
     if (argc - options::optind < 2) return false;
     settings.inputPath = argv[options::optind];
@@ -61,10 +83,13 @@ void printUsage(const char* programName) {
              "  -b file   Use uncompressed .bmp file for icon (default=GPlogo)",
              "  -B file   Use raw .bin file for icon (default=GPlogo)",
              "  -g        Save outfile as GXB (default=FXE)",
-             "  -A n      Select algorithm (0=FXE0, 2=FXE2), default=2",
+             "  -A n      Select algorithm (0=FXE0, 2=FXE2, 3=FXE3), default=2",
              "  -h        Show help",
              "  -d        Save file as raw data (no GXB or FXE headers)",
              "  -f        Fast decompression (sets 132MHz clockspeed)",
+             "  -T        Test crunched files: pressling -T file...",
+             "  -l        List crunched files: pressling -l file...",
+             "  -u        Unpack a crunched file: pressling -u infile outfile",
          }) {
         printError(line);
     }

@@ -4,7 +4,12 @@
 #include <cstdint>
 #include <string>
 
+// What a run does: crunch one input (the default), or test, list or unpack
+// files that pressling wrote.
+enum class RunMode { crunch, test, list, unpack };
+
 struct CruncherSettings {
+    RunMode mode = RunMode::crunch;
     int32_t algorithm = 2;
     bool fxeOutput = true;
     bool rawOutput = false;
@@ -16,14 +21,18 @@ struct CruncherSettings {
     uint32_t clockSetting = 0;
     const char* inputPath = nullptr;
     const char* outputPath = nullptr;
+    // Test and list: every file argument, in order.
+    char** files = nullptr;
+    int32_t fileCount = 0;
 };
 
 inline constexpr uint32_t fastClockFrequency = 132000000;
 inline constexpr uint32_t fastClockSetting = 0x24001;
 
 // Reads options and file arguments (reordering argv). Returns false when the
-// usage text is due: -h, an unknown option, a missing option argument, or
-// fewer than two file arguments.
+// usage text is due: -h, an unknown option, a missing option argument, more
+// than one of -T, -l and -u, or too few file arguments (two to crunch or
+// unpack, one to test or list).
 bool readCommandLine(int32_t argc, char** argv, CruncherSettings& settings);
 
 // The usage text, on standard error.

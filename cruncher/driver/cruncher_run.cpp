@@ -1,15 +1,18 @@
 #include "driver/cruncher_run.h"
 
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "container/crunched_file.h"
 #include "container/stub_parameters.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
 #include "driver/crunched_data_writer.h"
 #include "driver/gxb_check.h"
+#include "driver/inspect_modes.h"
+#include "driver/path_roles.h"
 #include "driver/summary.h"
 #include "engines/algorithm_descriptor.h"
 #include "engines/cruncher_factory.h"
@@ -17,7 +20,10 @@
 #include "streams/freader.h"
 #include "streams/fwriter.h"
 #include "streams/limited_input.h"
+#include "streams/open_failure_reason.h"
 #include "streams/open_modes.h"
+#include "streams/whole_file_output.h"
+#include "streams/whole_file_reader.h"
 
 namespace {
 
@@ -25,28 +31,57 @@ constexpr int exitSuccess = 0;
 constexpr int exitFailure = 1;
 constexpr int32_t chunksPerRead = 16;
 
-// Opening the output truncates it, so an output that is the input itself
-// would destroy the input before a byte of it was read.
-bool sameFile(const char* inputPath, const char* outputPath) {
-    std::error_code error;
-    return std::filesystem::equivalent(inputPath, outputPath, error) && !error;
-}
+// Enough of an input's start to see an FXE header, any stub of ours and the
+// crunched data's magic behind it.
+constexpr size_t recognitionLength = 1128 + 0x10000 + 8;
 
 void openFailure(const char* path) { printError(std::string("** Error: failed to open file '") + path + "'.."); }
 
-}  // namespace
+void reasonLine(const char* what, const char* path, int error) {
+    printError(std::string("** Error: cannot ") + what + " '" + path + "': " + systemErrorText(error));
+}
 
-int runCruncher(int argc, char** argv) {
-    printLine("");
-    printLine("pressling v0.5c");
-    printLine("");
+// Refuses a run whose files clash: any two roles naming the same file.
+bool rolesAreDistinct(const CruncherSettings& settings) {
+    const std::string clash = findSharedPath({{"input", settings.inputPath},
+                                              {"BMP icon", settings.bmpIconPath},
+                                              {"raw icon", settings.rawIconPath},
+                                              {"output", settings.outputPath}});
+    if (clash.empty()) return true;
+    printError(clash);
+    return false;
+}
 
-    CruncherSettings settings;
-    if (!readCommandLine(argc, argv, settings)) {
-        printUsage(argc > 0 && argv[0] != nullptr ? argv[0] : "pressling");
-        return exitFailure;
+// Refuses an input that pressling wrote already, and an FXE file of another
+// origin where a GXB image is due. Inputs that cannot be read are left to
+// the steps that report them.
+bool inputIsCrunchable(const CruncherSettings& settings) {
+    std::vector<uint8_t> start;
+    if (!readFileStart(settings.inputPath, recognitionLength, start).empty()) return true;
+    if (const auto layout = recogniseCrunched(start.data(), start.size())) {
+        printError(std::string("** Error: '") + settings.inputPath + "' is already crunched (" +
+                   formatName(layout->algorithm) + ")..");
+        return false;
     }
+    if (!settings.rawOutput && hasFxeMagic(start.data(), start.size())) {
+        printError(std::string("** Error: '") + settings.inputPath +
+                   "' is an FXE file, not a GXB program image..");
+        return false;
+    }
+    return true;
+}
 
+// The failure line after "** Error writing file (n)..": the output could not
+// be written, or else the input could not be read.
+void writeFailureReason(const CruncherSettings& settings, fwriter& writer, freader& reader) {
+    if (writer.state() != 0 || reader.lastError() == 0) {
+        reasonLine("write", settings.outputPath, writer.lastError());
+    } else {
+        reasonLine("read", settings.inputPath, reader.lastError());
+    }
+}
+
+int crunch(const CruncherSettings& settings) {
     if (settings.algorithm == 1) {
         printError("Sorry.. No bonus!");
         return exitFailure;
@@ -55,10 +90,7 @@ int runCruncher(int argc, char** argv) {
         printError("** Error: unknown compression algorithm..");
         return exitFailure;
     }
-    if (sameFile(settings.inputPath, settings.outputPath)) {
-        printError(std::string("** Error: input and output are the same file '") + settings.outputPath + "'..");
-        return exitFailure;
-    }
+    if (!rolesAreDistinct(settings) || !inputIsCrunchable(settings)) return exitFailure;
 
     const AlgorithmDescriptor& row = algorithmDescriptors[settings.algorithm];
     const uint32_t magic = settings.algorithm == 0 ? fxe0Magic : fxe2Magic;
@@ -76,26 +108,30 @@ int runCruncher(int argc, char** argv) {
     int32_t gxbCheckResult = 0;
     int32_t statedLength = -1;
     if (!settings.rawOutput) {
-        gxbCheckResult = checkGxbLength(settings.inputPath, &statedLength);
+        std::string reason;
+        gxbCheckResult = checkGxbLength(settings.inputPath, &statedLength, &reason);
         if (gxbCheckResult < 0) {
             printError("** Error: failed to check/fix GXB length correctness..");
+            if (!reason.empty()) printError(reason);
             return exitFailure;
         }
     }
 
     freader reader;
-    fwriter writer;
+    fwriter writer;  // declared before `output`, which closes it when discarding
     CrunchParameters parameters = parametersFrom(row, &reader, tokens.get());
     engine->start(parameters);
 
-    reader.open(settings.inputPath, openRead);
-    writer.open(settings.outputPath, openWrite);
-    if (!reader.isOpen()) {
+    // The input is opened first: a run that cannot read it creates nothing.
+    if (reader.open(settings.inputPath, openRead) < 0 || !reader.isOpen()) {
         openFailure(settings.inputPath);
+        reasonLine("open", settings.inputPath, reader.lastError());
         return exitFailure;
     }
-    if (!writer.isOpen()) {
+    WholeFileOutput output(settings.outputPath);
+    if (!output.open(writer)) {
         openFailure(settings.outputPath);
+        reasonLine("open", settings.outputPath, output.lastError());
         return exitFailure;
     }
 
@@ -126,13 +162,17 @@ int runCruncher(int argc, char** argv) {
         const int32_t stubSize = row.writeDecruncher(writer);
         if (stubSize < 0) {
             printError("** Error writing file (5)..");
+            reasonLine("write", settings.outputPath, writer.lastError());
             return exitFailure;
         }
         programBytes = stubSize;
     }
 
     const int32_t crunchedSize = writeCrunchedData(*engine, parameters, writer, magic, inputLength);
-    if (crunchedSize < 0) return exitFailure;
+    if (crunchedSize < 0) {
+        writeFailureReason(settings, writer, reader);
+        return exitFailure;
+    }
     programBytes += crunchedSize;
 
     const StubParameters stubParameters{inputLength, crunchedSize, gxbCheckResult, settings.clockFrequency,
@@ -140,20 +180,45 @@ int runCruncher(int argc, char** argv) {
     if (!settings.rawOutput) {
         if (fxeOutput && row.fixHeader(writer, programBytes) < 0) {
             printError("** Error writing file (3)..");
+            reasonLine("write", settings.outputPath, writer.lastError());
             return exitFailure;
         }
         if (row.finishDecruncher(writer, headerSize, stubParameters) < 0) {
             printError("** Error writing file (4)..");
+            reasonLine("write", settings.outputPath, writer.lastError());
             return exitFailure;
         }
     }
 
-    // A full disk may show only when the last buffered bytes go out.
+    // A full disk may show only when the last buffered bytes go out; the
+    // output takes its final name only after that has succeeded.
     reader.close();
-    if (writer.flush() < 0 || writer.state() != 0 || writer.close() < 0) {
+    if (!output.commit(writer)) {
         printError("** Error writing file (6)..");
+        reasonLine("write", settings.outputPath, output.lastError());
         return exitFailure;
     }
     printLine(summaryLine(programBytes, inputLength));
     return exitSuccess;
+}
+
+}  // namespace
+
+int runCruncher(int argc, char** argv) {
+    printLine("");
+    printLine("pressling v0.5c");
+    printLine("");
+
+    CruncherSettings settings;
+    if (!readCommandLine(argc, argv, settings)) {
+        printUsage(argc > 0 && argv[0] != nullptr ? argv[0] : "pressling");
+        return exitFailure;
+    }
+    switch (settings.mode) {
+        case RunMode::test: return runTestMode(settings.files, settings.fileCount);
+        case RunMode::list: return runListMode(settings.files, settings.fileCount);
+        case RunMode::unpack: return runUnpackMode(settings.inputPath, settings.outputPath);
+        case RunMode::crunch: break;
+    }
+    return crunch(settings);
 }

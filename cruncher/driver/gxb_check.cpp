@@ -6,6 +6,7 @@
 #include "driver/gxb_header.h"
 #include "streams/freader.h"
 #include "streams/io_exception.h"
+#include "streams/open_failure_reason.h"
 #include "streams/open_modes.h"
 
 namespace {
@@ -19,22 +20,28 @@ int32_t wrappingSum(int32_t a, int32_t b) {
 
 }  // namespace
 
-int32_t checkGxbLength(const char* path, int32_t* crunchLength) {
+int32_t checkGxbLength(const char* path, int32_t* crunchLength, std::string* failureReason) {
+    const auto fail = [&](const std::string& why) {
+        if (failureReason != nullptr) *failureReason = "** Error: " + why;
+        return -1;
+    };
     std::unique_ptr<freader> reader;
     try {
         reader = std::make_unique<freader>(path, openRead);
     } catch (const IOException&) {
-        return -1;
+        return fail(std::string("cannot open '") + path + "': " + openFailureReason(path));
     }
-    if (!reader->isOpen()) return -1;
+    if (!reader->isOpen()) return fail(std::string("cannot open '") + path + "': " + openFailureReason(path));
 
     uint8_t bytes[gxbHeaderSize];
-    if (reader->read(bytes, gxbHeaderSize) < gxbHeaderSize) return -1;
+    if (reader->read(bytes, gxbHeaderSize) < gxbHeaderSize) {
+        return fail(std::string("'") + path + "' is shorter than a GXB header (28 bytes)");
+    }
     reader->seek(0, seekFromEnd);
     const int32_t fileLength = reader->tell();
     reader->seek(0, seekFromStart);
     reader->close();
-    if (fileLength < 0) return -1;  // too long to be measured in 32 bits
+    if (fileLength < 0) return fail(std::string("'") + path + "' is too large");
 
     const GxbHeader header = decodeGxbHeader(bytes);
     const int32_t statedLength = header.statedLength();
@@ -54,11 +61,14 @@ int32_t checkGxbLength(const char* path, int32_t* crunchLength) {
 
     // The file itself is never shortened: when it is longer than stated, only
     // the stated bytes are crunched. A negative stated length cannot be honoured.
-    if (statedLength < 0) return -1;
+    if (statedLength < 0) return fail(std::string("'") + path + "' states a negative length in its GXB header");
     int32_t length = fileLength;
     if (fileLength > statedLength) {
         std::cout << "++ Warning - file is longer than stated in the GXB header -> truncating.." << std::endl;
         length = statedLength;
+    } else if (fileLength < statedLength) {
+        std::cout << "++ Warning - file is shorter than stated in the GXB header (" << fileLength << " of "
+                  << statedLength << " bytes) -> it would not run on the handheld.." << std::endl;
     }
     if (crunchLength != nullptr) *crunchLength = length;
     return result;

@@ -1,5 +1,6 @@
 #include "streams/freader.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 
@@ -32,7 +33,10 @@ int32_t freader::open(const char* path, int32_t mode) {
     // A folder opens like a file on some systems but has no bytes to read.
     std::error_code ignored;
     auto newFile = std::make_unique<std::filebuf>();
-    if (std::filesystem::is_directory(path, ignored) || !newFile->open(path, how)) {
+    errno = 0;
+    const bool folder = std::filesystem::is_directory(path, ignored);
+    if (folder || !newFile->open(path, how)) {
+        systemError = folder ? EISDIR : (errno != 0 ? errno : ENOENT);
         std::cerr << "vikaa freaderissa!" << std::endl;
         return -1;
     }
@@ -56,8 +60,12 @@ void freader::close() {
 int32_t freader::read(uint8_t* buffer, int32_t count) {
     if (!stream) return -1;
     if (count <= 0) return 0;
+    errno = 0;
     stream->read(reinterpret_cast<char*>(buffer), count);
-    if (stream->bad()) return -1;
+    if (stream->bad()) {
+        if (systemError == 0) systemError = errno != 0 ? errno : EIO;
+        return -1;
+    }
     return static_cast<int32_t>(stream->gcount());
 }
 

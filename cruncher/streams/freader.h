@@ -28,7 +28,12 @@ public:
     int32_t state() override;
     int32_t tell() override;
 
+    // The system's error number of the last failed open or read (0 when
+    // none failed), for messages that say why.
+    int lastError() const { return systemError; }
+
 private:
+    int systemError = 0;
     std::unique_ptr<std::filebuf> file;
     std::unique_ptr<std::istream> stream;
 };

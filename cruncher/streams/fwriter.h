@@ -28,7 +28,14 @@ public:
     int32_t state() override;
     int32_t tell() override;
 
+    // The system's error number of the last failed open, write, flush or
+    // close (0 when none failed), for messages that say why.
+    int lastError() const { return systemError; }
+
 private:
+    void noteFailure();
+
+    int systemError = 0;
     std::unique_ptr<std::filebuf> file;
     std::unique_ptr<std::ostream> stream;
 };

@@ -104,7 +104,7 @@ TEST_F(FxeOutput, RefusedIconEndsTheRunWithItsMessage) {
     input("bad.bmp", Bytes(100, 'x'));
     const ProgramRun result = run({"-b", "bad.bmp", "prog.gxb", "out.fxe"});
     EXPECT_EQ(result.errors, "** Error: Not a BMP file..\n");
-    EXPECT_TRUE(output("out.fxe").empty());
+    EXPECT_FALSE(fs::exists(scratch.path() / "out.fxe"));
 }
 
 TEST_F(FxeOutput, GxbOutputIsTheFxeOutputWithoutItsHeader) {
@@ -147,7 +147,8 @@ TEST_F(FxeOutput, UncheckableInputStopsTheRunButNotWithRawOutput) {
     const Bytes program = smallProgram(100);
     input("short.gxb", Bytes(program.begin(), program.begin() + 27));
     const ProgramRun checked = run({"short.gxb", "out.fxe"});
-    EXPECT_EQ(checked.errors, "** Error: failed to check/fix GXB length correctness..\n");
+    EXPECT_EQ(checked.errors, "** Error: failed to check/fix GXB length correctness..\n"
+                              "** Error: 'short.gxb' is shorter than a GXB header (28 bytes)\n");
     EXPECT_FALSE(fs::exists(scratch.path() / "out.fxe"));
 
     const ProgramRun raw = run({"-d", "short.gxb", "out.raw"});

@@ -147,12 +147,13 @@ TEST(IconFiles, MissingFilesReportTheirPathAfterTheReadersMessages) {
 
     const HeaderRun bmp = runWriteHeader("t", nullptr, missing.c_str(), nullptr);
     EXPECT_EQ(bmp.result, -1);
-    EXPECT_EQ(bmp.errors, readerMessages + "** Error opening BMP file '" + missing + "'..\n");
+    const std::string reason = "** Error: cannot open '" + missing + "': No such file or directory\n";
+    EXPECT_EQ(bmp.errors, readerMessages + "** Error opening BMP file '" + missing + "'..\n" + reason);
     EXPECT_TRUE(bmp.written.empty());
 
     const HeaderRun raw = runWriteHeader("t", nullptr, nullptr, missing.c_str());
     EXPECT_EQ(raw.result, -1);
-    EXPECT_EQ(raw.errors, readerMessages + "** Error opening RAW icon file '" + missing + "'..\n");
+    EXPECT_EQ(raw.errors, readerMessages + "** Error opening RAW icon file '" + missing + "'..\n" + reason);
     EXPECT_TRUE(raw.written.empty());
 }
 

@@ -24,10 +24,13 @@ std::string usageFor(const std::string& program) {
            "  -b file   Use uncompressed .bmp file for icon (default=GPlogo)\n"
            "  -B file   Use raw .bin file for icon (default=GPlogo)\n"
            "  -g        Save outfile as GXB (default=FXE)\n"
-           "  -A n      Select algorithm (0=FXE0, 2=FXE2), default=2\n"
+           "  -A n      Select algorithm (0=FXE0, 2=FXE2, 3=FXE3), default=2\n"
            "  -h        Show help\n"
            "  -d        Save file as raw data (no GXB or FXE headers)\n"
-           "  -f        Fast decompression (sets 132MHz clockspeed)\n";
+           "  -f        Fast decompression (sets 132MHz clockspeed)\n"
+           "  -T        Test crunched files: pressling -T file...\n"
+           "  -l        List crunched files: pressling -l file...\n"
+           "  -u        Unpack a crunched file: pressling -u infile outfile\n";
 }
 
 TEST(CruncherCommandLine, UsageCasesExitWithStatusOne) {
@@ -133,14 +136,17 @@ TEST(CruncherRawOutput, EmptyInputIsTwelveBytesWithASavingOfZero) {
     }
 }
 
-TEST(CruncherFailures, MissingInputLeavesAnEmptyOutput) {
+TEST(CruncherFailures, MissingInputLeavesTheOutputAsItWas) {
     ScratchDir dir;
     writeFile(dir.file("out"), std::string("old"));
     ProgramRun run = runPressling({"-d", dir.file("missing"), dir.file("out")});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, "vikaa freaderissa!\n** Error: failed to open file '" + dir.file("missing") + "'..\n");
+    EXPECT_EQ(run.errors, "vikaa freaderissa!\n** Error: failed to open file '" + dir.file("missing") +
+                              "'..\n** Error: cannot open '" + dir.file("missing") +
+                              "': No such file or directory\n");
     EXPECT_EQ(run.output, banner);
-    EXPECT_EQ(fs::file_size(dir.file("out")), 0u);
+    EXPECT_EQ(readFile(dir.file("out")), Bytes({'o', 'l', 'd'}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
 }
 
 TEST(CruncherFailures, OutputInAMissingFolder) {
@@ -149,7 +155,8 @@ TEST(CruncherFailures, OutputInAMissingFolder) {
     const std::string output = (dir.path() / "nowhere" / "out").string();
     ProgramRun run = runPressling({"-d", dir.file("in"), output});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, "** Error: failed to open file '" + output + "'..\n");
+    EXPECT_EQ(run.errors, "** Error: failed to open file '" + output + "'..\n** Error: cannot open '" + output +
+                              "': No such file or directory\n");
     EXPECT_FALSE(fs::exists(output));
 }
 
@@ -162,7 +169,9 @@ TEST(CruncherFailures, FullDiskIsAnErrorWithoutSummary) {
     };
     // A large output fails at a chunk write; a small one only when the last
     // buffered bytes go out at the end.
-    for (const Case& c : {Case{400000, "** Error writing file (2)..\n"}, Case{100, "** Error writing file (6)..\n"}}) {
+    const std::string reason = "** Error: cannot write '/dev/full': No space left on device\n";
+    for (const Case& c : {Case{400000, "** Error writing file (2)..\n" + reason},
+                          Case{100, "** Error writing file (6)..\n" + reason}}) {
         SCOPED_TRACE(c.inputSize);
         writeFile(dir.file("in"), randomBytes(c.inputSize, 5));
         ProgramRun run = runPressling({"-d", "-A", "0", dir.file("in"), "/dev/full"});
@@ -197,7 +206,8 @@ TEST(CruncherFailures, ShortInputFailsTheProgramCheckButNotRawOutput) {
     writeFile(dir.file("in"), randomBytes(27, 7));
     ProgramRun checked = runPressling({dir.file("in"), dir.file("out")});
     EXPECT_EQ(checked.status, 1);
-    EXPECT_EQ(checked.errors, "** Error: failed to check/fix GXB length correctness..\n");
+    EXPECT_EQ(checked.errors, "** Error: failed to check/fix GXB length correctness..\n** Error: '" + dir.file("in") +
+                                  "' is shorter than a GXB header (28 bytes)\n");
     EXPECT_FALSE(fs::exists(dir.file("out")));
 
     ProgramRun raw = runPressling({"-d", dir.file("in"), dir.file("out")});

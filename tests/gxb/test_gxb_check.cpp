@@ -53,6 +53,11 @@ std::string gapLines(const std::string& gap) {
            "             Gap is " + gap + " bytes\n";
 }
 
+std::string shorter(const std::string& fileLength, const std::string& statedLength) {
+    return "++ Warning - file is shorter than stated in the GXB header (" + fileLength + " of " + statedLength +
+           " bytes) -> it would not run on the handheld..\n";
+}
+
 struct HeaderCase {
     const char* name;
     uint32_t codeStart, codeEnd, dataStart, dataEnd;
@@ -69,14 +74,14 @@ const HeaderCase headerCases[] = {
     {"exactly as stated", 0x0C000000, 0x0C001000, 0x0C001000, 0x0C001400, 5120, 0, "", 5120},
     {"longer than stated", 0x0C000000, 0x0C001000, 0x0C001000, 0x0C001400, 6000, 0, longer, 5120},
     {"one byte longer", 0x0C000000, 0x0C001000, 0x0C001000, 0x0C001400, 5121, 0, longer, 5120},
-    {"shorter than stated", 0x0C000000, 0x0C001000, 0x0C001000, 0x0C001400, 4000, 0, "", 4000},
+    {"shorter than stated", 0x0C000000, 0x0C001000, 0x0C001000, 0x0C001400, 4000, 0, shorter("4000", "5120"), 4000},
     {"28 bytes stating 28", 0x0C000000, 0x0C00001C, 0x0C00001C, 0x0C00001C, 28, 0, "", 28},
     {"gap", 0x0C000000, 0x0C001000, 0x0C002000, 0x0C002400, 5120, 201334784, gapLines("4096"), 5120},
     {"gap and longer", 0x0C000000, 0x0C001000, 0x0C002000, 0x0C002400, 5200, 201334784,
      gapLines("4096") + longer, 5120},
     {"gap too high to unpack", 0x0C000000, 0x0C001000, 0x0C700000, 0x0C790000, 4000, 0x0C700000,
-     gapLines("7335936") + mayFail, 4000},
-    {"too long to unpack without a gap", 0x0C000000, 0x18780001, 0x18780001, 0x18780001, 4000, 0, mayFail, 4000},
+     gapLines("7335936") + mayFail + shorter("4000", "593920"), 4000},
+    {"too long to unpack without a gap", 0x0C000000, 0x18780001, 0x18780001, 0x18780001, 4000, 0, mayFail + shorter("4000", "209190913"), 4000},
     {"data start above 0x80000000", 0x7FFFF000, 0x80000000, 0x90000000, 0x90000400, 5120,
      static_cast<int32_t>(0x90000000), gapLines("268435456"), 5120},
     {"data start negative as a signed number", 0x0C000000, 0x0C001000, 0x90000000, 0x90000400, 5120, 0, "", 5120},
