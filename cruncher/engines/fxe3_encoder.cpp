@@ -35,9 +35,8 @@ std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, c
     const std::vector<uint8_t> data = filteredCopy(input, length, settings.filter);
     const std::vector<Item> items = fastParse(data.data(), length, 64);
     ItemCoder coder(settings, data.data(), out);
-    codeItems(coder, items);
+    codeItems(coder, items, progress);
     coder.finish();
-    if (progress) progress(length);
     return out;
 }
 
