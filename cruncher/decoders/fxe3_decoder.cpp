@@ -1,0 +1,303 @@
+#include "decoders/fxe3_decoder.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+// Written from docs/fxe3.md alone: it shares no code with the engine, so that
+// the round-trip tests check the engine against the document.
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error("FXE3 decode: " + what); }
+
+[[noreturn]] void failAt(const std::string& what, size_t pos) {
+    fail(what + " (at output byte " + std::to_string(pos) + ")");
+}
+
+constexpr uint32_t topValue = 1u << 24;
+constexpr int32_t probBits = 11;
+constexpr uint16_t probInit = 1024;
+constexpr int32_t moveBits = 5;
+constexpr size_t streamStart = 10;  // magic, length word and stream header
+
+class RangeDecoder {
+public:
+    RangeDecoder(const std::vector<uint8_t>& data, size_t start) : data(data), in(start) {
+        for (int i = 0; i < 4; ++i) code = (code << 8) | next();
+        if (code >= range) fail("first code word is not below the initial range");
+    }
+
+    uint32_t bit(uint16_t& p) {
+        const uint32_t bound = (range >> probBits) * p;
+        uint32_t result;
+        if (code < bound) {
+            range = bound;
+            p = static_cast<uint16_t>(p + (((1u << probBits) - p) >> moveBits));
+            result = 0;
+        } else {
+            code -= bound;
+            range -= bound;
+            p = static_cast<uint16_t>(p - (p >> moveBits));
+            result = 1;
+        }
+        normalise();
+        return result;
+    }
+
+    uint32_t direct(int32_t count) {
+        uint32_t result = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            range >>= 1;
+            uint32_t b = 0;
+            if (code >= range) {
+                code -= range;
+                b = 1;
+            }
+            result = (result << 1) | b;
+            normalise();
+        }
+        return result;
+    }
+
+    uint32_t tree(uint16_t* probs, int32_t k) {
+        uint32_t m = 1;
+        for (int32_t i = 0; i < k; ++i) m = 2 * m + bit(probs[m]);
+        return m - (1u << k);
+    }
+
+    uint32_t reverseTree(uint16_t* probs, int32_t k) {
+        uint32_t m = 1;
+        uint32_t result = 0;
+        for (int32_t i = 0; i < k; ++i) {
+            const uint32_t b = bit(probs[m]);
+            m = 2 * m + b;
+            result |= b << i;
+        }
+        return result;
+    }
+
+    uint32_t finalCode() const { return code; }
+    size_t position() const { return in; }
+
+private:
+    uint32_t next() {
+        if (in >= data.size()) fail("range-coded data ends early");
+        return data[in++];
+    }
+
+    void normalise() {
+        while (range < topValue) {
+            range <<= 8;
+            code = (code << 8) | next();
+        }
+    }
+
+    const std::vector<uint8_t>& data;
+    size_t in;
+    uint32_t range = 0xFFFFFFFF;
+    uint32_t code = 0;
+};
+
+struct LengthProbs {
+    uint16_t choice;
+    uint16_t choice2;
+    uint16_t low[16][8];
+    uint16_t mid[16][8];
+    uint16_t high[256];
+};
+
+uint32_t decodeLength(RangeDecoder& rc, LengthProbs& probs, uint32_t posState) {
+    if (rc.bit(probs.choice) == 0) return 2 + rc.tree(probs.low[posState], 3);
+    if (rc.bit(probs.choice2) == 0) return 10 + rc.tree(probs.mid[posState], 3);
+    return 18 + rc.tree(probs.high, 8);
+}
+
+struct Model {
+    uint16_t isMatch[12][16];
+    uint16_t isRep[12];
+    uint16_t isRep0[12];
+    uint16_t isRep0Long[12][16];
+    uint16_t isRep1[12];
+    uint16_t isRep2[12];
+    uint16_t distSlot[4][64];
+    uint16_t distSpecial[115];
+    uint16_t align[16];
+    LengthProbs matchLen;
+    LengthProbs repLen;
+};
+
+template <typename T>
+void fillProbs(T& object) {
+    uint16_t* first = reinterpret_cast<uint16_t*>(&object);
+    std::fill(first, first + sizeof(T) / sizeof(uint16_t), probInit);
+}
+
+void decodeItems(RangeDecoder& rc, uint32_t length, uint32_t lc, uint32_t lp, uint32_t pb,
+                 std::vector<uint8_t>& out) {
+    static_assert(sizeof(Model) == 2 * 1847, "the model holds 1847 probability variables");
+    Model model;
+    fillProbs(model);
+    std::vector<uint16_t> literal(size_t{0x300} << (lc + lp), probInit);
+
+    uint32_t state = 0;
+    uint32_t rep0 = 0, rep1 = 0, rep2 = 0, rep3 = 0;
+    const uint32_t pbMask = (1u << pb) - 1;
+    const uint32_t lpMask = (1u << lp) - 1;
+
+    while (out.size() < length) {
+        const size_t pos = out.size();
+        const uint32_t posState = static_cast<uint32_t>(pos) & pbMask;
+
+        if (rc.bit(model.isMatch[state][posState]) == 0) {
+            const uint32_t prev = pos == 0 ? 0 : out[pos - 1];
+            const uint32_t ctx = ((static_cast<uint32_t>(pos) & lpMask) << lc) + (prev >> (8 - lc));
+            uint16_t* probs = literal.data() + size_t{0x300} * ctx;
+            uint32_t m = 1;
+            if (state < 7) {
+                while (m < 0x100) m = 2 * m + rc.bit(probs[m]);
+            } else {
+                if (size_t{rep0} + 1 > pos) failAt("matched literal reaches before the start of the output", pos);
+                uint32_t matchByte = out[pos - rep0 - 1];
+                while (m < 0x100) {
+                    const uint32_t matchBit = (matchByte >> 7) & 1;
+                    matchByte <<= 1;
+                    const uint32_t b = rc.bit(probs[0x100 + (matchBit << 8) + m]);
+                    m = 2 * m + b;
+                    if (b != matchBit) {
+                        while (m < 0x100) m = 2 * m + rc.bit(probs[m]);
+                        break;
+                    }
+                }
+            }
+            out.push_back(static_cast<uint8_t>(m - 0x100));
+            state = state < 4 ? 0 : (state < 10 ? state - 3 : state - 6);
+            continue;
+        }
+
+        uint32_t len;
+        if (rc.bit(model.isRep[state]) == 0) {
+            rep3 = rep2;
+            rep2 = rep1;
+            rep1 = rep0;
+            len = decodeLength(rc, model.matchLen, posState);
+            const uint32_t lenState = std::min<uint32_t>(len - 2, 3);
+            const uint32_t slot = rc.tree(model.distSlot[lenState], 6);
+            uint32_t dist;
+            if (slot < 4) {
+                dist = slot;
+            } else {
+                const int32_t bits = static_cast<int32_t>(slot >> 1) - 1;
+                dist = (2 | (slot & 1)) << bits;
+                if (slot < 14) {
+                    dist += rc.reverseTree(model.distSpecial + dist - slot, bits);
+                } else {
+                    dist += rc.direct(bits - 4) << 4;
+                    dist += rc.reverseTree(model.align, 4);
+                }
+            }
+            if (dist == 0xFFFFFFFF) failAt("new distance 0xFFFFFFFF", pos);
+            rep0 = dist;
+            state = state < 7 ? 7 : 10;
+        } else {
+            if (rc.bit(model.isRep0[state]) == 0) {
+                if (rc.bit(model.isRep0Long[state][posState]) == 0) {
+                    if (size_t{rep0} + 1 > pos) failAt("short rep reaches before the start of the output", pos);
+                    state = state < 7 ? 9 : 11;
+                    out.push_back(out[pos - rep0 - 1]);
+                    continue;
+                }
+            } else {
+                uint32_t d;
+                if (rc.bit(model.isRep1[state]) == 0) {
+                    d = rep1;
+                } else {
+                    if (rc.bit(model.isRep2[state]) == 0) {
+                        d = rep2;
+                    } else {
+                        d = rep3;
+                        rep3 = rep2;
+                    }
+                    rep2 = rep1;
+                }
+                rep1 = rep0;
+                rep0 = d;
+            }
+            len = decodeLength(rc, model.repLen, posState);
+            state = state < 7 ? 8 : 11;
+        }
+
+        if (size_t{rep0} + 1 > pos) failAt("match distance reaches before the start of the output", pos);
+        if (len > length - pos) failAt("match runs past the length word", pos);
+        const size_t from = pos - rep0 - 1;
+        for (size_t i = 0; i < len; ++i) out.push_back(out[from + i]);
+    }
+}
+
+void undoArm(std::vector<uint8_t>& data) {
+    for (size_t i = 0; i + 4 <= data.size(); i += 4) {
+        if (data[i + 3] != 0xEB) continue;
+        uint32_t v = data[i] | (uint32_t{data[i + 1]} << 8) | (uint32_t{data[i + 2]} << 16);
+        v = (v - static_cast<uint32_t>(i >> 2)) & 0xFFFFFF;
+        data[i] = static_cast<uint8_t>(v);
+        data[i + 1] = static_cast<uint8_t>(v >> 8);
+        data[i + 2] = static_cast<uint8_t>(v >> 16);
+    }
+}
+
+void undoThumb(std::vector<uint8_t>& data) {
+    size_t i = 0;
+    while (i + 4 <= data.size()) {
+        if ((data[i + 1] & 0xF8) != 0xF0 || (data[i + 3] & 0xF8) != 0xF8) {
+            i += 2;
+            continue;
+        }
+        const uint32_t high = (data[i] | (uint32_t{data[i + 1]} << 8)) & 0x7FF;
+        const uint32_t low = (data[i + 2] | (uint32_t{data[i + 3]} << 8)) & 0x7FF;
+        const uint32_t v = (((high << 11) | low) - static_cast<uint32_t>(i >> 1)) & 0x3FFFFF;
+        data[i] = static_cast<uint8_t>(v >> 11);
+        data[i + 1] = static_cast<uint8_t>((data[i + 1] & 0xF8) | ((v >> 19) & 7));
+        data[i + 2] = static_cast<uint8_t>(v);
+        data[i + 3] = static_cast<uint8_t>((data[i + 3] & 0xF8) | ((v >> 8) & 7));
+        i += 4;
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
+    if (crunched.size() < streamStart) fail("shorter than the magic, the length word and the stream header");
+    if (crunched[0] != 'F' || crunched[1] != 'X' || crunched[2] != 'P' || crunched[3] != '3')
+        fail("magic is not \"FXP3\"");
+    const uint32_t length = uint32_t{crunched[4]} | (uint32_t{crunched[5]} << 8) | (uint32_t{crunched[6]} << 16) |
+                            (uint32_t{crunched[7]} << 24);
+    const uint32_t filter = crunched[8];
+    const uint32_t properties = crunched[9];
+    const uint32_t lc = properties & 7;
+    const uint32_t lp = (properties >> 3) & 3;
+    const uint32_t pb = (properties >> 5) & 3;
+    if (filter > 2) fail("unknown filter " + std::to_string(filter));
+    if ((properties & 0x80) != 0 || lc > 4 || lp > 2 || pb > 2 || lc + lp > 4)
+        fail("bad stream header byte 1 (lc, lp, pb): " + std::to_string(properties));
+
+    std::vector<uint8_t> out;
+    size_t end = streamStart;
+    if (length > 0) {
+        // The output grows with what the stream actually produces, never
+        // straight to what an untrusted length word claims.
+        out.reserve(std::min<size_t>(length, 64 * crunched.size()));
+        RangeDecoder rc(crunched, streamStart);
+        decodeItems(rc, length, lc, lp, pb, out);
+        if (rc.finalCode() != 0) fail("final code is not 0");
+        end = rc.position();
+    }
+    if (crunched.size() % 4 != 0 || crunched.size() - end > 3)
+        fail("padding after the range-coded data is not up to a multiple of 4");
+    for (size_t i = end; i < crunched.size(); ++i) {
+        if (crunched[i] != 0) fail("non-zero padding byte");
+    }
+
+    if (filter == 1) undoArm(out);
+    if (filter == 2) undoThumb(out);
+    return out;
+}
