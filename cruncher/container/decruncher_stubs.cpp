@@ -15,6 +15,27 @@ constexpr int32_t patchLength = 76;
 // Highest address the length word and the unpacked program may reach.
 constexpr uint32_t memoryLimit = 0x0C780000;
 
+// The FXE3 stub keeps its probability variables in a working area of this
+// size right behind the unpacked block, at its end rounded up to a multiple
+// of this alignment.
+constexpr uint32_t fxe3WorkingAreaSize = 0x7000;
+constexpr uint32_t fxe3WorkingAreaAlignment = 4;
+
+// Where the memory that a stub needs for the unpacked program ends, when the
+// block starts at B (`dataStart`).
+using MemoryEnd = uint64_t (*)(uint32_t dataStart, int32_t inputSize);
+
+uint64_t blockEnd(uint32_t dataStart, int32_t inputSize) {
+    return static_cast<uint64_t>(dataStart) + 8 + static_cast<uint64_t>(static_cast<int64_t>(inputSize));
+}
+
+uint64_t blockAndWorkingAreaEnd(uint32_t dataStart, int32_t inputSize) {
+    const uint64_t unpackedEnd =
+        static_cast<uint64_t>(dataStart) + 4 + static_cast<uint64_t>(static_cast<int64_t>(inputSize));
+    const uint64_t alignedEnd = (unpackedEnd + fxe3WorkingAreaAlignment - 1) & ~uint64_t{fxe3WorkingAreaAlignment - 1};
+    return alignedEnd + fxe3WorkingAreaSize;
+}
+
 uint32_t readWord(const uint8_t* bytes) {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
@@ -30,7 +51,7 @@ int32_t writeStub(OutputStream& writer, const uint8_t* image, int32_t length) {
 }
 
 int32_t finishStub(OutputStream& writer, int32_t headerSize, const StubParameters& parameters,
-                   const uint8_t* image) {
+                   const uint8_t* image, MemoryEnd memoryEnd) {
     // B, where the crunched data lies behind the stub, is the stub's dataStart.
     const uint32_t dataStart = readWord(image + 12);
     const uint32_t crunchedEnd = dataStart + static_cast<uint32_t>(parameters.crunchedSize);
@@ -45,9 +66,7 @@ int32_t finishStub(OutputStream& writer, int32_t headerSize, const StubParameter
     putWord(patch, 60, parameters.clockSetting);
 
     // The unpacked block (length word and program) starts no lower than B.
-    const uint64_t blockEnd = static_cast<uint64_t>(dataStart) + 8 +
-                              static_cast<uint64_t>(static_cast<int64_t>(parameters.inputSize));
-    if (blockEnd > memoryLimit) {
+    if (memoryEnd(dataStart, parameters.inputSize) > memoryLimit) {
         std::fputs("++ Warning - Crunched file is oversized and might not run correctly!\n", stderr);
         std::fflush(stderr);
     }
@@ -61,11 +80,17 @@ int32_t finishStub(OutputStream& writer, int32_t headerSize, const StubParameter
 int32_t writeFxe0Decruncher(OutputStream& writer) { return writeStub(writer, fxe0StubImage, fxe0StubLength); }
 
 int32_t finishFxe0Decruncher(OutputStream& writer, int32_t headerSize, const StubParameters& parameters) {
-    return finishStub(writer, headerSize, parameters, fxe0StubImage);
+    return finishStub(writer, headerSize, parameters, fxe0StubImage, blockEnd);
 }
 
 int32_t writeFxe2Decruncher(OutputStream& writer) { return writeStub(writer, fxe2StubImage, fxe2StubLength); }
 
 int32_t finishFxe2Decruncher(OutputStream& writer, int32_t headerSize, const StubParameters& parameters) {
-    return finishStub(writer, headerSize, parameters, fxe2StubImage);
+    return finishStub(writer, headerSize, parameters, fxe2StubImage, blockEnd);
+}
+
+int32_t writeFxe3Decruncher(OutputStream& writer) { return writeStub(writer, fxe3StubImage, fxe3StubLength); }
+
+int32_t finishFxe3Decruncher(OutputStream& writer, int32_t headerSize, const StubParameters& parameters) {
+    return finishStub(writer, headerSize, parameters, fxe3StubImage, blockAndWorkingAreaEnd);
 }

@@ -1,5 +1,8 @@
-// The two decruncher stubs: writing them in front of the crunched data, and
-// filling their parameter words once the sizes are known.
+// The decruncher stubs: writing them in front of the crunched data, and
+// filling their parameter words once the sizes are known. All of them share
+// the header layout and the parameter words; the oversize warning counts
+// what each stub needs behind the start of the unpacked block, for FXE3 its
+// working area too.
 #pragma once
 
 #include <cstdint>
@@ -11,3 +14,5 @@ int32_t writeFxe0Decruncher(OutputStream& writer);
 int32_t finishFxe0Decruncher(OutputStream& writer, int32_t headerSize, const StubParameters& parameters);
 int32_t writeFxe2Decruncher(OutputStream& writer);
 int32_t finishFxe2Decruncher(OutputStream& writer, int32_t headerSize, const StubParameters& parameters);
+int32_t writeFxe3Decruncher(OutputStream& writer);
+int32_t finishFxe3Decruncher(OutputStream& writer, int32_t headerSize, const StubParameters& parameters);

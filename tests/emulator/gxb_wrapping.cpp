@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "container/container_operations.h"
 #include "container/decruncher_stubs.h"
 #include "byte_sink.h"
 
@@ -10,8 +11,6 @@ namespace {
 void putWord(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
-
-
 }  // namespace
 
 std::vector<uint8_t> makeGxb(const std::vector<uint8_t>& payload) {
@@ -28,11 +27,25 @@ std::vector<uint8_t> makeGxb(const std::vector<uint8_t>& payload) {
 }
 
 std::vector<uint8_t> wrapAsGxb(int algorithm, const std::vector<uint8_t>& crunched, StubParameters parameters) {
+    struct Operations {
+        WriteDecruncherOperation write;
+        FinishDecruncherOperation finish;
+    };
+    const Operations operations = algorithm == 0   ? Operations{writeFxe0Decruncher, finishFxe0Decruncher}
+                                  : algorithm == 2 ? Operations{writeFxe2Decruncher, finishFxe2Decruncher}
+                                                   : Operations{writeFxe3Decruncher, finishFxe3Decruncher};
     ByteSink sink;
-    const bool fxe0 = algorithm == 0;
-    (fxe0 ? writeFxe0Decruncher : writeFxe2Decruncher)(sink);
+    operations.write(sink);
     sink.write(crunched.data(), static_cast<int32_t>(crunched.size()));
     parameters.crunchedSize = static_cast<int32_t>(crunched.size());
-    (fxe0 ? finishFxe0Decruncher : finishFxe2Decruncher)(sink, 0, parameters);
+    operations.finish(sink, 0, parameters);
     return sink.bytes;
+}
+
+std::vector<uint8_t> frameFxe3(const std::vector<uint8_t>& stream, uint32_t length) {
+    std::vector<uint8_t> data{'F', 'X', 'P', '3'};
+    for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(length >> (8 * i)));
+    data.insert(data.end(), stream.begin(), stream.end());
+    while (data.size() % 4 != 0) data.push_back(0);
+    return data;
 }

@@ -10,6 +10,11 @@
 // (code from 0x0C000000, no gap), then `payload`.
 std::vector<uint8_t> makeGxb(const std::vector<uint8_t>& payload);
 
-// What `pressling -g` writes around crunched data: the algorithm's stub, the
-// crunched data, and the stub's parameter words filled by finishDecruncher.
+// What `pressling -g` writes around crunched data: the algorithm's stub (0, 2
+// or 3), the crunched data, and the stub's parameter words filled by
+// finishDecruncher.
 std::vector<uint8_t> wrapAsGxb(int algorithm, const std::vector<uint8_t>& crunched, StubParameters parameters);
+
+// FXE3 crunched data as the driver frames it: "FXP3", the length word, the
+// stream (header and range-coded data) and zero padding to a multiple of 4.
+std::vector<uint8_t> frameFxe3(const std::vector<uint8_t>& stream, uint32_t length);

@@ -12,12 +12,21 @@ uint32_t wordAt(const std::vector<uint8_t>& bytes, size_t offset) {
            static_cast<uint32_t>(bytes[offset + 2]) << 16 | static_cast<uint32_t>(bytes[offset + 3]) << 24;
 }
 
+// The algorithm's digit in the magic of the crunched data behind the stub.
+char algorithmOf(const std::vector<uint8_t>& program) {
+    const uint32_t stubLength = wordAt(program, 12) - ArmMachine::ramBase;
+    return stubLength + 4 <= program.size() ? static_cast<char>(program[stubLength + 3]) : '?';
+}
+
 }  // namespace
 
 uint32_t stubStackAllowance(const std::vector<uint8_t>& program) {
-    const uint32_t stubLength = wordAt(program, 12) - ArmMachine::ramBase;
-    const bool fxe2 = stubLength + 4 <= program.size() && program[stubLength + 3] == '2';
-    return 12 + (fxe2 ? 0x780 : 256);
+    return 12 + (algorithmOf(program) == '2' ? 0x780 : 256);
+}
+
+MemoryRange fxe3WorkingArea(uint32_t runAddress, uint32_t inputSize) {
+    const uint32_t begin = (runAddress + 4 + inputSize + 3) & ~3u;
+    return {begin, begin + fxe3WorkingAreaSize};
 }
 
 UnpackedProgram runStubProgram(const std::vector<uint8_t>& program, uint32_t inputSize,
@@ -27,15 +36,18 @@ UnpackedProgram runStubProgram(const std::vector<uint8_t>& program, uint32_t inp
     const uint32_t runAddress = wordAt(program, 52);
     const uint32_t movedSize = dataEnd - dataStart - 4;
     const uint32_t blockEnd = runAddress + 4 + inputSize;
+    // FXE3 needs its working area behind the block; the others need nothing there.
+    const bool fxe3 = algorithmOf(program) == '3';
+    const MemoryRange working = fxe3 ? fxe3WorkingArea(runAddress, inputSize) : MemoryRange{blockEnd, blockEnd};
 
     ArmMachine machine(options.junkSeed);
     machine.write(ArmMachine::ramBase, program);
-    machine.memoryTop = options.tightTop ? (blockEnd + movedSize + 3) & ~3u : options.memoryTop;
+    machine.memoryTop = options.tightTop ? (working.end + movedSize + 3) & ~3u : options.memoryTop;
     const uint32_t top = machine.memoryTop & ~3u;
     const MemoryRange output{runAddress, blockEnd};
     const MemoryRange moved{top - movedSize, top};
     const MemoryRange stack{machine.stackTop - stubStackAllowance(program), machine.stackTop};
-    for (const MemoryRange& range : {output, moved, stack}) {
+    for (const MemoryRange& range : {output, moved, stack, working}) {
         machine.allowWrites(range);
         machine.allowReads(range);
     }

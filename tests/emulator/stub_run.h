@@ -9,7 +9,7 @@
 
 struct StubRunOptions {
     uint32_t memoryTop = 0x0C7F0000;  // what SWI 0x0B answers
-    bool tightTop = false;             // answer just enough room for output and moved data instead
+    bool tightTop = false;             // answer just enough room for output (working area) and moved data instead
     uint32_t junkSeed = 0x9E3779B9u;
 };
 
@@ -20,13 +20,21 @@ struct UnpackedProgram {
 };
 
 // Bytes of stack the stub may use below the initial sp: the three clock words,
-// then 256 bytes (FXE0) or 0x780 bytes of decode tables (FXE2).
+// then 256 bytes (FXE0, and FXE3 for its variables and the SWI 0x0F buffer)
+// or 0x780 bytes of decode tables (FXE2).
 uint32_t stubStackAllowance(const std::vector<uint8_t>& program);
 
+// The FXE3 stub's working area: 0x7000 bytes from the end of the unpacked
+// block (run address + 4 + inputSize) rounded up to a multiple of 4.
+constexpr uint32_t fxe3WorkingAreaSize = 0x7000;
+MemoryRange fxe3WorkingArea(uint32_t runAddress, uint32_t inputSize);
+
 // Loads `program` at 0x0C000000, allows writes only to the output block of
-// 4 + inputSize bytes, the moved crunched data below the top of memory and the
-// stub's stack space, reads only there and in the loaded program part, and
-// runs it until it starts the unpacked program.
+// 4 + inputSize bytes, the moved crunched data below the top of memory, the
+// stub's stack space and, for FXE3, its working area; reads only there and
+// in the loaded program part, and runs it until it starts the unpacked
+// program. A tight top of memory leaves exactly the room for the block, the
+// working area and the moved data.
 UnpackedProgram runStubProgram(const std::vector<uint8_t>& program, uint32_t inputSize,
                                const StubRunOptions& options = {});
 

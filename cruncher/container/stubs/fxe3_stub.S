@@ -1,0 +1,448 @@
+@ FXE3 decruncher stub (ARMv4T, ARM state), linked at 0x0C000000.
+@
+@ One range-coded LZ stream with adaptive binary probabilities (docs/fxe3.md),
+@ then the branch filter undone over the whole program. The probabilities
+@ live as halfwords in the working area, 0x7000 bytes at the first multiple
+@ of 4 at or above the end of the unpacked block; the decoder's other
+@ variables stay in the 256-byte buffer below the clock words, which SWI
+@ 0x0F only takes over at the very end.
+@
+@ Bits are decoded with the range normalised before each bit instead of
+@ after it: the same bits come out, and the decoder reads no byte that a
+@ decoder normalising afterwards would not read, so it never looks past the
+@ stream. Trees walk with r7 = 2m, the byte offset of probability m from
+@ the tree's base in r11.
+
+        .syntax unified
+        .arm
+        .text
+        .include "stub_frame.inc"
+
+        .equ    STUB_LENGTH, 1664
+
+@ The working area, in bytes from its start. Every state has a row of 80
+@ bytes: isMatch[16], isRep0Long[16], isRep, isRep0, isRep1, isRep2. A
+@ length coder is choice, choice2, low[16][8], mid[16][8], high[256]. The
+@ literal coders begin at 0x1000, 0x600 bytes each; everything up to their
+@ end starts at 1024. A tree's base is its unused probability 0, which may
+@ be a neighbour's place. A length coder: choice at 0, choice2 at 2, high from 4,
+@ low[posState] from 0x202 + 16 posState, mid[posState] from 0x302 + 16 posState.
+        .equ    ROW, 80
+        .equ    IS_REP0_LONG, 32
+        .equ    IS_REP, 64
+        .equ    IS_REP0, 66
+        .equ    IS_REP1, 68
+        .equ    IS_REP2, 70
+        .equ    DIST_SLOT, 0x3C0        @ 4 x 64
+        .equ    ALIGN, 0x5C0            @ 16
+        .equ    MATCH_LEN, 0x600        @ 0x400 bytes each
+        .equ    REP_LEN, 0xA00
+        .equ    DIST_SPECIAL, 0xE80     @ 115
+        .equ    LITERAL, 0x1000
+        .equ    LOW, 0x200              @ 16 posStates x 16 bytes
+        .equ    MID, 0x300
+
+@ Variables at sp, in the buffer of SWI 0x0F.
+        .equ    END, 0                  @ end of the program
+        .equ    START, 4                @ first byte of the program
+        .equ    PB_MASK, 8              @ (1 << pb) - 1
+        .equ    LIT_MASK, 12            @ (1 << (8 + lp)) - 1
+        .equ    LIT_SHIFT, 16           @ 8 - lc
+        .equ    REP1, 20                @ rep1 + 1, rep2 + 1, rep3 + 1
+        .equ    REP2, 24
+        .equ    REP3, 28
+        .equ    FILTER, 32
+        .equ    LEN, 36                 @ a new match's length while its distance is read
+
+@ registers while decoding: r0 range, r1 code, r2 input, r3 output, r4 the
+@ working area, r5 state * ROW, r6 rep0 + 1, r7 tree position, r8 and r9
+@ the bit decoder's scratch, lr the return from normalize.
+
+@ Decodes one bit with the probability at \addr: C is the bit.
+.macro DECODE addr:vararg
+        cmp     r0, #0x01000000
+        bllo    normalize
+        ldrh    r8, \addr
+        mov     r9, r0, lsr #11
+        mul     r9, r8, r9              @ bound
+        cmp     r1, r9
+        subhs   r1, r1, r9
+        subhs   r0, r0, r9
+        subhs   r8, r8, r8, lsr #5
+        movlo   r0, r9
+        rsblo   r9, r8, #2048
+        addlo   r8, r8, r9, lsr #5
+        strh    r8, \addr
+.endm
+
+        .global _start
+        STUB_HEADER STUB_LENGTH
+        STUB_START_UP r8
+        sub     sp, sp, #256
+
+        @ the stream header and the variables
+        ldr     r1, [r8, #-4]
+        add     r1, r2, r1              @ END
+        ldrb    r11, [r8], #1           @ filter
+        ldrb    r10, [r8], #1           @ lc | lp << 3 | pb << 5
+        mov     r6, #1
+        mov     r3, r10, lsr #5
+        mov     r3, r6, lsl r3
+        sub     r3, r3, #1              @ PB_MASK
+        mov     r12, r10, lsr #3
+        and     r12, r12, #3            @ lp
+        add     r4, r12, #8
+        mov     r4, r6, lsl r4
+        sub     r4, r4, #1              @ LIT_MASK
+        and     r10, r10, #7
+        rsb     r5, r10, #8             @ LIT_SHIFT
+        add     r12, r12, r10           @ lc + lp
+        mov     r7, #1
+        mov     r9, #1
+        stmia   sp, {r1-r7, r9, r11}    @ END to FILTER, the reps 0
+
+        @ every probability 1024
+        add     r4, r1, #3
+        bic     r4, r4, #3              @ the working area
+        mov     r10, #0x600
+        mov     r10, r10, lsl r12
+        add     r10, r10, #LITERAL
+        add     r10, r4, r10
+        mov     r0, #0x400
+        orr     r0, r0, r0, lsl #16
+        mov     r1, r0
+        mov     r3, r0
+        mov     r5, r0
+        mov     r11, r4
+1:      stmia   r11!, {r0, r1, r3, r5}
+        cmp     r11, r10
+        blo     1b
+
+        mov     r3, r2                  @ output
+        mov     r2, r8                  @ input
+        mov     r5, #0                  @ state
+        mov     r6, #1                  @ rep0 + 1
+        ldr     r9, [sp, #END]
+        cmp     r3, r9
+        beq     decoded                 @ no range-coded data at all
+        bl      normalize               @ code: the first four bytes
+        bl      normalize
+        bl      normalize
+        bl      normalize
+        mvn     r0, #0                  @ range
+
+item:
+        ldmia   sp, {r9, r10, r12}      @ END, START, PB_MASK
+        cmp     r3, r9
+        bhs     decoded
+        sub     r7, r3, r10             @ pos
+        and     r10, r7, r12            @ posState
+        add     r11, r4, r5             @ the state's row
+        add     r12, r11, r10, lsl #1
+        DECODE  [r12]                   @ isMatch
+        bhs     match
+
+        @ a literal, with the coder of ctx; at pos 0 the byte before is
+        @ the top byte of the length word, 0
+        ldrb    r9, [r3, #-1]
+        ldr     r8, [sp, #LIT_MASK]
+        orr     r9, r9, r7, lsl #8
+        and     r9, r9, r8
+        ldr     r8, [sp, #LIT_SHIFT]
+        mov     r9, r9, lsr r8          @ ctx
+        add     r9, r9, r9, lsl #1
+        add     r11, r4, r9, lsl #9
+        add     r11, r11, #LITERAL
+        mov     r12, #0x200
+        adr     r10, literal_done
+        cmp     r5, #7 * ROW
+        blo     tree
+        @ after a match: the bits of the byte rep0 + 1 back select the
+        @ probabilities until a decoded bit differs from its bit
+        ldrb    r10, [r3, -r6]
+        add     r11, r11, #0x200
+        mov     r10, r10, lsl #1
+        mov     r7, #2
+matched_loop:
+        mov     r10, r10, lsl #1
+        and     r12, r10, #0x200        @ the match bit << 9
+        add     r12, r12, r7
+        DECODE  [r11, r12]
+        add     r7, r7, r7
+        addhs   r7, r7, #2
+        eor     r9, r7, r12, lsr #8
+        tst     r9, #2
+        bne     mismatch
+        cmp     r7, #0x200
+        blo     matched_loop
+        b       literal_done
+mismatch:
+        sub     r11, r11, #0x200
+        mov     r12, #0x200
+        adr     r10, literal_done
+        cmp     r7, r12
+        blo     tree_loop
+literal_done:
+        mov     r7, r7, lsr #1
+        strb    r7, [r3], #1
+        subs    r5, r5, #3 * ROW        @ 0-3 -> 0, 4-9 -> -3, 10-11 -> -6
+        movmi   r5, #0
+        cmp     r5, #7 * ROW
+        subhs   r5, r5, #3 * ROW
+        b       item
+
+match:                                  @ r11 = row, r10 = posState
+        add     r12, r11, #IS_REP
+        bl      bit
+        bhs     rep
+        add     r12, sp, #REP1          @ a new distance: the reps move up
+        ldmia   r12, {r8, r9}
+        stmia   r12, {r6, r8, r9}
+        cmp     r5, #7 * ROW
+        movlo   r5, #7 * ROW
+        movhs   r5, #10 * ROW
+        add     r11, r4, #MATCH_LEN
+        b       length
+
+rep:
+        add     r12, r11, #IS_REP0
+        bl      bit
+        bhs     rep_other
+        add     r12, r11, r10, lsl #1
+        add     r12, r12, #IS_REP0_LONG
+        bl      bit
+        bhs     rep_length
+        cmp     r5, #7 * ROW            @ a short rep: one byte from rep0
+        movlo   r5, #9 * ROW
+        movhs   r5, #11 * ROW
+        ldrb    r8, [r3, -r6]
+        strb    r8, [r3], #1
+        b       item
+rep_other:
+        add     r12, r11, #IS_REP1
+        bl      bit
+        blo     use_rep1
+        add     r12, r11, #IS_REP2
+        bl      bit
+        add     r12, sp, #REP1
+        ldmia   r12, {r7, r8, r9}       @ rep1, rep2, rep3
+        movhs   r11, r9                 @ rep3 ...
+        movhs   r9, r8
+        movlo   r11, r8                 @ ... or rep2 goes to the front
+        mov     r8, r7
+        mov     r7, r6
+        stmia   r12, {r7, r8, r9}
+        mov     r6, r11
+        b       rep_length
+use_rep1:
+        ldr     r11, [sp, #REP1]
+        str     r6, [sp, #REP1]
+        mov     r6, r11
+rep_length:
+        cmp     r5, #7 * ROW
+        movlo   r5, #8 * ROW
+        movhs   r5, #11 * ROW
+        add     r11, r4, #REP_LEN
+
+@ The length with the coder at r11 and posState in r10. Ends at
+@ length_done with r7 = 2 len + 12.
+length:
+        mov     r12, r11
+        bl      bit                     @ choice
+        add     r11, r11, r10, lsl #4
+        add     r11, r11, #LOW
+        adr     r10, length_done
+        blo     1f
+        add     r12, r12, #2
+        bl      bit                     @ choice2
+        add     r11, r11, #MID - LOW
+        adr     r10, length_mid
+        blo     1f
+        mov     r11, r12                @ high
+        mov     r12, #0x200
+        adr     r10, length_high
+        b       tree
+1:      mov     r12, #16
+        b       tree
+length_high:
+        sub     r7, r7, #480
+length_mid:
+        add     r7, r7, #16
+length_done:
+        cmp     r5, #8 * ROW            @ a rep match: copy
+        cmpne   r5, #11 * ROW
+        beq     copy
+
+        @ a new distance: its slot with the coder of min(len - 2, 3)
+        str     r7, [sp, #LEN]
+        sub     r8, r7, #16
+        cmp     r8, #6
+        movhi   r8, #6
+        add     r11, r4, #DIST_SLOT
+        add     r11, r11, r8, lsl #6
+        mov     r12, #128
+        adr     r10, slot_done
+        b       tree
+slot_done:
+        mov     r7, r7, lsr #1
+        sub     r7, r7, #64             @ slot
+        cmp     r7, #4
+        movlo   r6, r7
+        blo     distance_done
+        and     r6, r7, #1
+        orr     r6, r6, #2
+        mov     r12, r7, lsr #1
+        sub     r12, r12, #1            @ bits
+        cmp     r7, #14
+        bhs     direct
+        mov     r10, r6, lsl r12
+        sub     r11, r10, r7
+        add     r11, r4, r11, lsl #1
+        add     r11, r11, #DIST_SPECIAL
+        mov     r10, #2
+        mov     r12, r10, lsl r12       @ 2 << bits
+        adr     r10, reverse
+        b       tree
+direct:                                 @ bits - 4 direct bits, then 4 align bits
+        sub     r12, r12, #4
+1:      cmp     r0, #0x01000000
+        bllo    normalize
+        mov     r0, r0, lsr #1
+        cmp     r1, r0
+        subhs   r1, r1, r0
+        adc     r6, r6, r6
+        subs    r12, r12, #1
+        bne     1b
+        add     r11, r4, #ALIGN
+        mov     r12, #32
+        adr     r10, reverse
+        b       tree
+
+@ A reverse tree walks like a tree: its bits, last one first, go into r6.
+reverse:
+        mov     r7, r7, lsr #1
+1:      movs    r7, r7, lsr #1
+        adc     r6, r6, r6
+        cmp     r7, #1
+        bne     1b
+distance_done:
+        add     r6, r6, #1
+        ldr     r7, [sp, #LEN]
+
+copy:                                   @ r7 = 2 len + 12, two bytes a round
+        mov     r7, r7, lsr #1
+        sub     r7, r7, #6
+        tst     r7, #1
+        bne     2f
+1:      ldrb    r8, [r3, -r6]
+        strb    r8, [r3], #1
+2:      ldrb    r8, [r3, -r6]
+        strb    r8, [r3], #1
+        subs    r7, r7, #2
+        bgt     1b
+        b       item
+
+@ The tree at r11 until r7 reaches r12; returns to r10.
+tree:
+        mov     r7, #2
+tree_loop:
+        DECODE  [r11, r7]
+        add     r7, r7, r7
+        addhs   r7, r7, #2
+        cmp     r7, r12
+        blo     tree_loop
+        mov     pc, r10
+
+@ One bit with the probability at r12, C is the bit.
+bit:
+        cmp     r0, #0x01000000
+        ldrblo  r9, [r2], #1
+        movlo   r0, r0, lsl #8
+        orrlo   r1, r9, r1, lsl #8
+        ldrh    r8, [r12]
+        mov     r9, r0, lsr #11
+        mul     r9, r8, r9
+        cmp     r1, r9
+        subhs   r1, r1, r9
+        subhs   r0, r0, r9
+        subhs   r8, r8, r8, lsr #5
+        movlo   r0, r9
+        rsblo   r9, r8, #2048
+        addlo   r8, r8, r9, lsr #5
+        strh    r8, [r12]
+        mov     pc, lr
+
+normalize:
+        ldrb    r9, [r2], #1
+        mov     r0, r0, lsl #8
+        orr     r1, r9, r1, lsl #8
+        mov     pc, lr
+
+@ The branch filter, over the places that have 4 bytes: p < END - 3.
+decoded:
+        ldmia   sp, {r10, r11}          @ END, START
+        ldr     r12, [sp, #FILTER]
+        mov     r3, r11
+        sub     r10, r10, #3
+        cmp     r12, #1
+        blo     run_program
+        bne     thumb
+arm:    @ BL: the 24-bit field less (p - START) >> 2
+        cmp     r3, r10
+        bhs     run_program
+        ldrb    r8, [r3, #3]
+        cmp     r8, #0xEB
+        bne     1f
+        ldrb    r8, [r3]
+        ldrb    r9, [r3, #1]
+        ldrb    r12, [r3, #2]
+        orr     r8, r8, r9, lsl #8
+        orr     r8, r8, r12, lsl #16
+        sub     r9, r3, r11
+        sub     r8, r8, r9, lsr #2
+        strb    r8, [r3]
+        mov     r8, r8, lsr #8
+        strb    r8, [r3, #1]
+        mov     r8, r8, lsr #8
+        strb    r8, [r3, #2]
+1:      add     r3, r3, #4
+        b       arm
+thumb:  @ BL pair: the 22-bit value less (p - START) >> 1
+        cmp     r3, r10
+        bhs     run_program
+        ldrb    r8, [r3, #1]
+        ldrb    r9, [r3, #3]
+        and     r8, r8, #0xF8
+        and     r9, r9, #0xF8
+        cmp     r8, #0xF0
+        cmpeq   r9, #0xF8
+        addne   r3, r3, #2
+        bne     thumb
+        ldrb    r8, [r3]
+        ldrb    r9, [r3, #1]
+        and     r9, r9, #7
+        orr     r8, r8, r9, lsl #8      @ the high 11 bits
+        ldrb    r9, [r3, #2]
+        ldrb    r12, [r3, #3]
+        and     r12, r12, #7
+        orr     r9, r9, r12, lsl #8     @ the low 11 bits
+        orr     r8, r9, r8, lsl #11
+        sub     r9, r3, r11
+        sub     r8, r8, r9, lsr #1
+        strb    r8, [r3, #2]
+        mov     r9, r8, lsr #8
+        and     r9, r9, #7
+        orr     r9, r9, #0xF8
+        strb    r9, [r3, #3]
+        mov     r9, r8, lsr #11
+        strb    r9, [r3]
+        mov     r9, r8, lsr #19
+        and     r9, r9, #7
+        orr     r9, r9, #0xF0
+        strb    r9, [r3, #1]
+        add     r3, r3, #4
+        b       thumb
+
+run_program:
+        STUB_RUN_PROGRAM
+        STUB_END STUB_LENGTH
