@@ -77,6 +77,11 @@ int32_t finishStub(OutputStream& writer, int32_t headerSize, const StubParameter
 
 }  // namespace
 
+bool unpackedMemoryOversized(int algorithm, uint32_t dataStart, int32_t inputSize) {
+    const MemoryEnd memoryEnd = algorithm == 3 ? blockAndWorkingAreaEnd : blockEnd;
+    return memoryEnd(dataStart, inputSize) > memoryLimit;
+}
+
 int32_t writeFxe0Decruncher(OutputStream& writer) { return writeStub(writer, fxe0StubImage, fxe0StubLength); }
 
 int32_t finishFxe0Decruncher(OutputStream& writer, int32_t headerSize, const StubParameters& parameters) {

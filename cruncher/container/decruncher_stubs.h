@@ -16,3 +16,8 @@ int32_t writeFxe2Decruncher(OutputStream& writer);
 int32_t finishFxe2Decruncher(OutputStream& writer, int32_t headerSize, const StubParameters& parameters);
 int32_t writeFxe3Decruncher(OutputStream& writer);
 int32_t finishFxe3Decruncher(OutputStream& writer, int32_t headerSize, const StubParameters& parameters);
+
+// True when the oversize warning applies: the unpacked block of
+// `inputSize` bytes starting at `dataStart` (B), with any working memory
+// that the algorithm's stub keeps behind it, would reach above the limit.
+bool unpackedMemoryOversized(int algorithm, uint32_t dataStart, int32_t inputSize);

@@ -1,11 +1,15 @@
 #include "container/stub_catalogue.h"
 
+#include <cstdint>
+
+#include "container/decruncher_stubs.h"
 #include "container/stub_images.h"
 
 std::optional<StubImage> stubImageFor(int algorithm) {
     switch (algorithm) {
         case 0: return StubImage{fxe0StubImage, fxe0StubLength};
         case 2: return StubImage{fxe2StubImage, fxe2StubLength};
+        case 3: return StubImage{fxe3StubImage, fxe3StubLength};
         default: return std::nullopt;
     }
 }
@@ -18,7 +22,7 @@ bool isParameterWord(int32_t offset) {
     return false;
 }
 
-bool unpackedBlockOversized(int, uint32_t dataStart, int64_t inputSize) {
-    // The length word and the program, starting no lower than B.
-    return static_cast<uint64_t>(dataStart) + 8 + static_cast<uint64_t>(inputSize) > unpackLimit;
+bool unpackedBlockOversized(int algorithm, uint32_t dataStart, int64_t inputSize) {
+    if (inputSize > INT32_MAX) return true;
+    return unpackedMemoryOversized(algorithm, dataStart, static_cast<int32_t>(inputSize));
 }

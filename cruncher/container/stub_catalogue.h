@@ -27,10 +27,6 @@ inline constexpr int32_t clockSettingOffset = 60;
 // True when a stub's parameter word starts at `offset`.
 bool isParameterWord(int32_t offset);
 
-// Highest address that the unpacked block (and any working memory of the
-// stub behind it) may reach without the oversize warning.
-inline constexpr uint64_t unpackLimit = 0x0C780000;
-
 // True when the oversize warning applies to a program of `inputSize` bytes
 // unpacked by the stub of `algorithm` whose data start is `dataStart`.
 bool unpackedBlockOversized(int algorithm, uint32_t dataStart, int64_t inputSize);

@@ -14,6 +14,7 @@
 #include "driver/inspect_modes.h"
 #include "driver/path_roles.h"
 #include "driver/summary.h"
+#include "driver/whole_input_writer.h"
 #include "engines/algorithm_descriptor.h"
 #include "engines/cruncher_factory.h"
 #include "engines/token_list.h"
@@ -86,22 +87,27 @@ int crunch(const CruncherSettings& settings) {
         printError("Sorry.. No bonus!");
         return exitFailure;
     }
-    if (settings.algorithm != 0 && settings.algorithm != 2) {
+    if (settings.algorithm != 0 && settings.algorithm != 2 && settings.algorithm != 3) {
         printError("** Error: unknown compression algorithm..");
         return exitFailure;
     }
     if (!rolesAreDistinct(settings) || !inputIsCrunchable(settings)) return exitFailure;
 
+    // FXE0 and FXE2 code chunk by chunk through an engine and a token list;
+    // FXE3 codes the whole input at once (driver/whole_input_writer.h).
+    const bool wholeInput = settings.algorithm == 3;
     const AlgorithmDescriptor& row = algorithmDescriptors[settings.algorithm];
     const uint32_t magic = settings.algorithm == 0 ? fxe0Magic : fxe2Magic;
     std::unique_ptr<Cruncher> engine;
     std::unique_ptr<TokenList> tokens;
-    try {
-        engine = createCruncher(settings.algorithm, chunksPerRead);
-        tokens = std::make_unique<TokenList>(row.tokenCapacity);
-    } catch (const std::bad_alloc&) {
-        printError("** Error: not enough memory..");
-        return exitFailure;
+    if (!wholeInput) {
+        try {
+            engine = createCruncher(settings.algorithm, chunksPerRead);
+            tokens = std::make_unique<TokenList>(row.tokenCapacity);
+        } catch (const std::bad_alloc&) {
+            printError("** Error: not enough memory..");
+            return exitFailure;
+        }
     }
 
     const bool fxeOutput = settings.fxeOutput && !settings.rawOutput;
@@ -120,7 +126,7 @@ int crunch(const CruncherSettings& settings) {
     freader reader;
     fwriter writer;  // declared before `output`, which closes it when discarding
     CrunchParameters parameters = parametersFrom(row, &reader, tokens.get());
-    engine->start(parameters);
+    if (engine) engine->start(parameters);
 
     // The input is opened first: a run that cannot read it creates nothing.
     if (reader.open(settings.inputPath, openRead) < 0 || !reader.isOpen()) {
@@ -168,7 +174,9 @@ int crunch(const CruncherSettings& settings) {
         programBytes = stubSize;
     }
 
-    const int32_t crunchedSize = writeCrunchedData(*engine, parameters, writer, magic, inputLength);
+    const int32_t crunchedSize =
+        wholeInput ? writeWholeInputCrunchedData(*parameters.reader, writer, inputLength)
+                   : writeCrunchedData(*engine, parameters, writer, magic, inputLength);
     if (crunchedSize < 0) {
         writeFailureReason(settings, writer, reader);
         return exitFailure;

@@ -14,6 +14,8 @@ const AlgorithmDescriptor algorithmDescriptors[algorithmCount] = {
     // FXE2
     {sharedChunkBuffer, chunkBufferSize, 0x100, 0x100, 0x3F, 0x200, 0x7FFF, writeHeader, fixHeader,
      writeFxe2Decruncher, finishFxe2Decruncher},
+    // FXE3: a whole-input engine, no chunks and no match finder parameters
+    {nullptr, 0, 0, 0, 0, 0, 0, writeHeader, fixHeader, writeFxe3Decruncher, finishFxe3Decruncher},
 };
 
 CrunchParameters parametersFrom(const AlgorithmDescriptor& row, InputStream* reader, TokenList* tokenList) {

@@ -1,0 +1,74 @@
+#include "driver/whole_input_writer.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "driver/console.h"
+#include "engines/fxe3_encoder.h"
+
+namespace {
+
+constexpr const char* framingWriteError = "** Error writing file (1)..";
+constexpr const char* streamWriteError = "** Error writing file (2)..";
+
+std::string progressText(bool rewrite, uint32_t consumed, int32_t inputLength) {
+    return std::string(rewrite ? "\rCrunching (" : "Crunching (") + std::to_string(consumed) + "/" +
+           std::to_string(inputLength) + ")";
+}
+
+// Reads `length` bytes; false when the input ends early or fails.
+bool readWhole(InputStream& reader, std::vector<uint8_t>& input, int32_t length) {
+    input.resize(static_cast<size_t>(length));
+    int32_t done = 0;
+    while (done < length) {
+        const int32_t got = reader.read(input.data() + done, length - done);
+        if (got <= 0) return false;
+        done += got;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t writeWholeInputCrunchedData(InputStream& reader, OutputStream& writer, int32_t inputLength) {
+    uint8_t prefix[8];
+    for (int i = 0; i < 4; ++i) prefix[i] = static_cast<uint8_t>(fxe3Magic >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i) prefix[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(inputLength) >> (8 * i));
+    if (writer.write(prefix, 8) != 8) {
+        printError(framingWriteError);
+        return -1;
+    }
+    printProgress(progressText(false, 0, inputLength));
+
+    std::vector<uint8_t> stream;
+    try {
+        std::vector<uint8_t> input;
+        if (!readWhole(reader, input, inputLength)) {
+            printError(streamWriteError);
+            return -1;
+        }
+        stream = encodeFxe3(input.data(), static_cast<uint32_t>(inputLength), [inputLength](uint32_t done) {
+            printProgress(progressText(true, done, inputLength));
+        });
+    } catch (const std::bad_alloc&) {
+        printError("** Error: not enough memory..");
+        return -1;
+    }
+    const int32_t streamSize = static_cast<int32_t>(stream.size());
+    if (writer.write(stream.data(), streamSize) != streamSize) {
+        printError(streamWriteError);
+        return -1;
+    }
+    int32_t crunchedSize = 8 + streamSize;
+    if (crunchedSize % 4 != 0) {
+        const int32_t padding = 4 - crunchedSize % 4;
+        const uint8_t zeros[4] = {0, 0, 0, 0};
+        if (writer.write(zeros, padding) != padding) {
+            printError(framingWriteError);
+            return -1;
+        }
+        crunchedSize += padding;
+    }
+    return crunchedSize;
+}
