@@ -1,6 +1,7 @@
 #include "actions.h"
 
 #include "console.h"
+#include "file_roles.h"
 #include "firmware_state.h"
 #include "identification.h"
 #include "image_files.h"
@@ -37,6 +38,12 @@ int32_t showinfo() {
 }
 
 int32_t splitbios() {
+    const FileRole roles[] = {
+        {"firmware file", fwfilename, FileUse::read},
+        {"bios file", biosname, FileUse::written},
+        {"menu file", menuname, FileUse::written},
+    };
+    refuseSharedFiles(roles, 3);
     loadmem(fwfilename, 0, imageSize);
     makechksum();
     fwidentify();
@@ -50,10 +57,17 @@ int32_t splitbios() {
         fail("error: %s holds a bad menu length (%d bytes).\n", fwfilename, static_cast<int>(menuLength));
     }
     savemem(menuname, menuOffset, menuLength);
+    commitsaves();
     return 0;
 }
 
 int32_t makebios() {
+    const FileRole roles[] = {
+        {"firmware file", fwfilename, FileUse::written},
+        {"bios file", biosname, FileUse::read},
+        {"menu file", menuname, FileUse::read},
+    };
+    refuseSharedFiles(roles, 3);
     loadmem(biosname, 0, biosSize);
     writeMenuLength(loadmem(menuname, menuOffset, menuFileLimit));
     makechksum();
@@ -61,6 +75,7 @@ int32_t makebios() {
     biosidentify();
     menuidentify();
     savemem(fwfilename, 0, imageSize);
+    commitsaves();
     return 0;
 }
 

@@ -1,5 +1,7 @@
 // The three actions of romsplice; each works on the image file named in
-// fwfilename and ends the process on any error.
+// fwfilename and ends the process on any error. Split and link first refuse
+// file names that reach the same file (file_roles.h), and replace their
+// outputs only once every output is complete (safe_output.h).
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,10 @@ void fail(const char* format, ...) {
     va_start(arguments, format);
     std::vprintf(format, arguments);
     va_end(arguments);
+    stop();
+}
+
+void stop() {
     std::fflush(stdout);
     std::exit(errorExitStatus);
 }

@@ -18,4 +18,7 @@ void say(const char* format, ...) ROMSPLICE_PRINTF_FORMAT;
 // Prints a message, then ends the process with status -1.
 [[noreturn]] void fail(const char* format, ...) ROMSPLICE_PRINTF_FORMAT;
 
+// Ends the process with status -1 after messages already printed.
+[[noreturn]] void stop();
+
 }  // namespace romsplice

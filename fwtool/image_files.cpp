@@ -1,19 +1,46 @@
 #include "image_files.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "console.h"
 #include "firmware_state.h"
+#include "safe_output.h"
 
 namespace romsplice {
 
+namespace {
+
+// The line after a failure's message that gives the system's reason.
+void sayReason(const char* step, const char* path, int error) {
+    say("error: cannot %s '%s': %s\n", step, path, std::strerror(error));
+}
+
+[[noreturn]] void failLoad(const char* path, const char* step, int error) {
+    say("error: couldnt load %s.\n", path);
+    if (error != 0) sayReason(step, path, error);
+    stop();
+}
+
+[[noreturn]] void failSave(const char* path, const char* step, int error) {
+    say("error: couldnt save %s.\n", path);
+    if (error != 0) sayReason(step, path, error);
+    stop();
+}
+
+}  // namespace
+
 int32_t loadmem(const char* path, int32_t offset, int32_t maxsize) {
+    errno = 0;
     std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) fail("error: couldnt load %s.\n", path);
+    if (file == nullptr) failLoad(path, "open", errno);
 
     long length = -1;
+    errno = 0;
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) fail("error: couldnt load %s.\n", path);
+    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) failLoad(path, "read", errno);
 
     if (length > maxsize) fail("error: %s longer than %d bytes.\n", path, static_cast<int>(maxsize));
     // A limit may reach past the end of the buffer (a menu of up to 491520
@@ -23,8 +50,18 @@ int32_t loadmem(const char* path, int32_t offset, int32_t maxsize) {
 
     // Anything short of the whole file counts as a failed load, so that a
     // file cut while being read is never reported as loaded.
+    errno = 0;
     const size_t got = std::fread(biosmem + offset, 1, static_cast<size_t>(length), file);
-    if (got == 0 || got != static_cast<size_t>(length)) fail("error: couldnt load %s.\n", path);
+    if (got == 0 || got != static_cast<size_t>(length)) {
+        // An empty file is no failure of the system: the message says all.
+        // A file that ends before its measured length is one to explain.
+        const int error = std::ferror(file) ? errno : 0;
+        if (error == 0 && length > 0) {
+            say("error: couldnt load %s.\n", path);
+            fail("error: cannot read '%s': it ended after %d of %ld bytes\n", path, static_cast<int>(got), length);
+        }
+        failLoad(path, "read", error);
+    }
 
     say("file: %s loaded (%d bytes).\n", path, static_cast<int>(length));
     std::fclose(file);
@@ -32,20 +69,33 @@ int32_t loadmem(const char* path, int32_t offset, int32_t maxsize) {
 }
 
 int32_t savemem(const char* path, int32_t offset, int32_t size) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) fail("error: couldnt save %s.\n", path);
+    int error = 0;
+    std::FILE* file = openOutput(path, error);
+    if (file == nullptr) failSave(path, "open", error);
 
     size_t written = 0;
+    int writeError = 0;
     if (offset >= 0 && size > 0 && size <= imageSize - offset) {
+        errno = 0;
         written = std::fwrite(biosmem + offset, 1, static_cast<size_t>(size), file);
+        if (written != static_cast<size_t>(size)) writeError = errno;
     }
-    // Nothing written (a size of 0 among others): the empty file stays behind.
-    // A short write or a failed close loses data, so it fails the same way.
-    const bool closed = std::fclose(file) == 0;
-    if (written == 0 || written != static_cast<size_t>(size) || !closed) fail("error: couldnt save %s.\n", path);
+    // Nothing written (a size of 0 among others), a short write or a failed
+    // flush or close: the output stays as it was before the run.
+    const bool complete = written != 0 && written == static_cast<size_t>(size);
+    int closeError = 0;
+    const bool closed = finishOutput(file, complete, closeError);
+    if (!complete) failSave(path, "write", writeError);
+    if (!closed) failSave(path, "write", closeError);
 
     say("file: %s saved (%d bytes).\n", path, static_cast<int>(size));
     return 1;
+}
+
+void commitsaves() {
+    std::string failedPath;
+    int error = 0;
+    if (!commitOutputs(failedPath, error)) failSave(failedPath.c_str(), "replace", error);
 }
 
 }  // namespace romsplice

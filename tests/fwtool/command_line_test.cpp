@@ -100,7 +100,8 @@ TEST(RomspliceCommandLine, AcceptedSwitchesCombine) {
         // A value is taken as it is, even when it looks like a switch.
         {{"-b", "-v", "-i", "fw.bin"}, "file: fw.bin loaded (100 bytes).\n" + zeroInfo},
         // Names as long as the buffers hold, used in full (the zero length
-        // word of this image makes the menu save fail, naming the file).
+        // word of this image makes the menu save fail, naming the file, and
+        // the bios file is then not kept).
         {{"-i", name159}, "file: " + name159 + " loaded (100 bytes).\n" + zeroInfo},
         {{"-m", name131, "-s", "fw.bin"},
          "file: fw.bin loaded (100 bytes).\n"
@@ -108,7 +109,8 @@ TEST(RomspliceCommandLine, AcceptedSwitchesCombine) {
          "bios:     unknown\n"
          "file: bios.bin saved (32768 bytes).\n"
          "menu:     unknown\n"
-         "error: couldnt save " + name131 + ".\n",
+         "error: couldnt save " + name131 + ".\n"
+         "error: bios.bin left as it was.\n",
          failureStatus},
     };
     for (const Case& c : cases) {

@@ -126,7 +126,9 @@ TEST(RomspliceInfo, UnloadableImagesFail) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"missing", false, 0, "error: couldnt load fw.bin.\n"},
+        {"missing", false, 0,
+         "error: couldnt load fw.bin.\n"
+         "error: cannot open 'fw.bin': No such file or directory\n"},
         {"empty", true, 0, "error: couldnt load fw.bin.\n"},
         {"one byte too long", true, imageBytes + 1, "error: fw.bin longer than 524288 bytes.\n"},
     };

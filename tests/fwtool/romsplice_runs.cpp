@@ -6,6 +6,18 @@ ProgramRun runRomsplice(const std::vector<std::string>& arguments, const Scratch
     return runProgram(ROMSPLICE_BINARY, arguments, dir.path().string());
 }
 
+ProgramRun runRomspliceWithFileSizeLimit(const std::vector<std::string>& arguments, const ScratchDir& dir,
+                                         long limitBytes) {
+    // The shell sets the limit (in 512-byte blocks) and ignores the signal
+    // that would otherwise end the program at the limit; both carry over
+    // into the program it then becomes.
+    const std::string script =
+        "ulimit -f " + std::to_string(limitBytes / 512) + " && trap '' XFSZ && exec \"$0\" \"$@\"";
+    std::vector<std::string> shellArguments = {"-c", script, ROMSPLICE_BINARY};
+    shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
+    return runProgram("/bin/sh", shellArguments, dir.path().string());
+}
+
 std::string bannerText() {
     return "\nromsplice V0.0.1\n\n";
 }

@@ -70,10 +70,12 @@ TEST(RomspliceLink, RefusedInputsWriteNoImage) {
     };
     const std::string biosLoaded = loaded("bios.bin", biosBytes);
     const std::vector<Case> cases = {
-        {"no bios", -1, 10, "error: couldnt load bios.bin.\n"},
+        {"no bios", -1, 10,
+         "error: couldnt load bios.bin.\nerror: cannot open 'bios.bin': No such file or directory\n"},
         {"empty bios", 0, 10, "error: couldnt load bios.bin.\n"},
         {"bios too long", biosBytes + 1, 10, "error: bios.bin longer than 32768 bytes.\n"},
-        {"no menu", biosBytes, -1, biosLoaded + "error: couldnt load menu.gxb.\n"},
+        {"no menu", biosBytes, -1,
+         biosLoaded + "error: couldnt load menu.gxb.\nerror: cannot open 'menu.gxb': No such file or directory\n"},
         {"empty menu", biosBytes, 0, biosLoaded + "error: couldnt load menu.gxb.\n"},
         // Within the size limit, yet past the room behind the length word.
         {"menu 491517", biosBytes, 491517, biosLoaded + "error: menu.gxb longer than 491516 bytes.\n"},
@@ -99,25 +101,27 @@ TEST(RomspliceLink, ImageThatCannotBeSavedFails) {
     const ProgramRun run = runRomsplice({"-l", "missing/fw.bin"}, dir);
     EXPECT_EQ(run.status, failureStatus);
     EXPECT_EQ(run.output, bannerText() + loaded("bios.bin", biosBytes) + loaded("menu.gxb", 10) + unknownPair +
-                              "menu:     unknown\nerror: couldnt save missing/fw.bin.\n");
+                              "menu:     unknown\nerror: couldnt save missing/fw.bin.\n"
+                              "error: cannot open 'missing/fw.bin': No such file or directory\n");
 }
 
 TEST(RomspliceSplit, MenuLengthWordDecidesTheMenuFile) {
     struct Case {
         uint32_t lengthWord;
         std::string ending;  // after the bios is saved and the menu identified
-        long menuFileLength; // -1: no menu file
+        long menuFileLength; // -1: the split fails and saves neither file
     };
+    const std::string biosNotKept = "error: bios.bin left as it was.\n";
     const std::vector<Case> cases = {
         {491516, saved("menu.gxb", 491516), 491516},
         {7, saved("menu.gxb", 7), 7},
-        // Nothing to write: the empty menu file stays behind.
-        {0, "error: couldnt save menu.gxb.\n", 0},
+        // Nothing to write: no menu file, and the bios file is not kept.
+        {0, "error: couldnt save menu.gxb.\n" + biosNotKept, -1},
         // Lengths that reach past the end of the image are refused.
-        {491517, "error: fw.bin holds a bad menu length (491517 bytes).\n", -1},
-        {0x7FFFFFFFu, "error: fw.bin holds a bad menu length (2147483647 bytes).\n", -1},
-        {0xFFFFFFFFu, "error: fw.bin holds a bad menu length (-1 bytes).\n", -1},
-        {0x80000000u, "error: fw.bin holds a bad menu length (-2147483648 bytes).\n", -1},
+        {491517, "error: fw.bin holds a bad menu length (491517 bytes).\n" + biosNotKept, -1},
+        {0x7FFFFFFFu, "error: fw.bin holds a bad menu length (2147483647 bytes).\n" + biosNotKept, -1},
+        {0xFFFFFFFFu, "error: fw.bin holds a bad menu length (-1 bytes).\n" + biosNotKept, -1},
+        {0x80000000u, "error: fw.bin holds a bad menu length (-2147483648 bytes).\n" + biosNotKept, -1},
     };
     const Bytes image = randomBytes(imageBytes, 50);
     for (const Case& c : cases) {
@@ -129,29 +133,30 @@ TEST(RomspliceSplit, MenuLengthWordDecidesTheMenuFile) {
         EXPECT_EQ(run.status, c.menuFileLength > 0 ? 0 : failureStatus);
         EXPECT_EQ(run.output, bannerText() + loaded("fw.bin", imageBytes) + unknownPair + saved("bios.bin", biosBytes) +
                                   "menu:     unknown\n" + c.ending);
-        EXPECT_EQ(readFile(dir.file("bios.bin")), Bytes(file.begin(), file.begin() + biosBytes));
         if (c.menuFileLength < 0) {
+            EXPECT_FALSE(std::filesystem::exists(dir.file("bios.bin")));
             EXPECT_FALSE(std::filesystem::exists(dir.file("menu.gxb")));
         } else {
+            EXPECT_EQ(readFile(dir.file("bios.bin")), Bytes(file.begin(), file.begin() + biosBytes));
             EXPECT_EQ(readFile(dir.file("menu.gxb")),
                       Bytes(file.begin() + menuAt, file.begin() + menuAt + c.menuFileLength));
         }
     }
 }
 
-TEST(RomspliceSplit, ShortImageGivesFullSizeBiosFile) {
-    // The rest of the buffer stays zero: the bios file is padded to 32768
-    // bytes, and the length word read from the padding is 0.
+TEST(RomspliceSplit, ShortImageHasNoMenuAndSavesNothing) {
+    // The rest of the buffer stays zero: the length word read from it is 0,
+    // so the menu save fails and the bios file, complete by then, is dropped.
     ScratchDir dir;
     const Bytes image = randomBytes(1000, 60);
     writeFile(dir.file("fw.bin"), image);
     const ProgramRun run = runRomsplice({"-s", "fw.bin"}, dir);
     EXPECT_EQ(run.status, failureStatus);
     EXPECT_EQ(run.output, bannerText() + loaded("fw.bin", 1000) + unknownPair + saved("bios.bin", biosBytes) +
-                              "menu:     unknown\nerror: couldnt save menu.gxb.\n");
-    Bytes expected = image;
-    expected.resize(biosBytes, 0);
-    EXPECT_EQ(readFile(dir.file("bios.bin")), expected);
+                              "menu:     unknown\nerror: couldnt save menu.gxb.\n"
+                              "error: bios.bin left as it was.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("bios.bin")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("menu.gxb")));
 }
 
 TEST(RomspliceSplit, BiosFileThatCannotBeSavedStopsTheSplit) {
@@ -160,6 +165,7 @@ TEST(RomspliceSplit, BiosFileThatCannotBeSavedStopsTheSplit) {
     const ProgramRun run = runRomsplice({"-b", "missing/bios.bin", "-s", "fw.bin"}, dir);
     EXPECT_EQ(run.status, failureStatus);
     EXPECT_EQ(run.output, bannerText() + loaded("fw.bin", imageBytes) + unknownPair +
-                              "error: couldnt save missing/bios.bin.\n");
+                              "error: couldnt save missing/bios.bin.\n"
+                              "error: cannot open 'missing/bios.bin': No such file or directory\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("menu.gxb")));
 }
