@@ -6,5 +6,5 @@
 
 extern const uint8_t fxe0StubImage[2424];
 extern const int32_t fxe0StubLength;
-extern const uint8_t fxe2StubImage[740];
+extern const uint8_t fxe2StubImage[744];
 extern const int32_t fxe2StubLength;

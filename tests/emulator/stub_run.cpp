@@ -17,7 +17,7 @@ uint32_t wordAt(const std::vector<uint8_t>& bytes, size_t offset) {
 uint32_t stubStackAllowance(const std::vector<uint8_t>& program) {
     const uint32_t stubLength = wordAt(program, 12) - ArmMachine::ramBase;
     const bool fxe2 = stubLength + 4 <= program.size() && program[stubLength + 3] == '2';
-    return 12 + (fxe2 ? 0x780 : 256);
+    return 12 + (fxe2 ? 0xB80 : 256);
 }
 
 UnpackedProgram runStubProgram(const std::vector<uint8_t>& program, uint32_t inputSize,

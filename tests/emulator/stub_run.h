@@ -20,7 +20,7 @@ struct UnpackedProgram {
 };
 
 // Bytes of stack the stub may use below the initial sp: the three clock words,
-// then 256 bytes (FXE0) or 0x780 bytes of decode tables (FXE2).
+// then 256 bytes (FXE0) or 0xB80 bytes of decode tables (FXE2).
 uint32_t stubStackAllowance(const std::vector<uint8_t>& program);
 
 // Loads `program` at 0x0C000000, allows writes only to the output block of
