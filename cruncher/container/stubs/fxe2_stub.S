@@ -18,9 +18,9 @@
 @ record. A record holds the first window above the length's codes, halved
 @ so that it fits in 32 bits (lengths without codes repeat the one before),
 @ and where the length's code 0 would stand in the symbol list. The search
-@ takes the first record above the window. The main code has a 256-word
-@ table in front of that, indexed by the next 8 bits: symbol << 8 | code
-@ length for the codes of up to 8 bits, 256 << 8 (end symbol, no bits) for
+@ takes the first record above the window. The main code has a 512-word
+@ table in front of that, indexed by the next 9 bits: symbol << 8 | code
+@ length for the codes of up to 9 bits, 256 << 8 (end symbol, no bits) for
 @ the longer ones, which go to the search.
 
         .syntax unified
@@ -28,17 +28,17 @@
         .text
         .include "stub_frame.inc"
 
-        .equ    STUB_LENGTH, 740
+        .equ    STUB_LENGTH, 744
 
 @ Offsets in the table area. The main-code lengths and the length-code
 @ lengths are only needed until the main table is filled.
-        .equ    MAIN_TABLE, 0           @ 256 words
+        .equ    MAIN_TABLE, 0           @ 512 words
         .equ    LENGTH_LENGTHS, 0       @ 16 bytes
         .equ    MAIN_LENGTHS, 16        @ 377 bytes
-        .equ    SYMBOLS, 1024           @ up to 377 halfwords
-        .equ    SAVED_LR, 1780          @ return address of build
-        .equ    GROUPS, 1792            @ 16 records of 2 words
-        .equ    TABLE_AREA, 0x780
+        .equ    SYMBOLS, 2048           @ up to 377 halfwords
+        .equ    SAVED_LR, 2804          @ return address of build
+        .equ    GROUPS, 2816            @ 16 records of 2 words
+        .equ    TABLE_AREA, 0xB80
 
 @ registers: r1 input, r2 output, r3 window, r4 spare count, r6 table area,
 @ r8 next chunk word; refill uses r11 and r12.
@@ -94,18 +94,18 @@ next_chunk:                                     @ r8: the chunk word
 
         @ the main table: the symbol whose code begins with index i
         mov     r7, r3
-        mov     r3, #0                          @ i << 24 as the window
+        mov     r3, #0                          @ i << 23 as the window
 3:      bl      search
-        cmp     r11, #24                        @ longer than 8 bits: search
+        cmp     r11, #23                        @ longer than 9 bits: search
         movlo   r5, #0x10000
-        str     r5, [r6, r3, lsr #22]
-        adds    r3, r3, #0x01000000
+        str     r5, [r6, r3, lsr #21]
+        adds    r3, r3, #0x00800000
         bcc     3b
         mov     r3, r7
 
         @ the chunk's tokens
 decode:
-        mov     r7, r3, lsr #24
+        mov     r7, r3, lsr #23
         ldr     r5, [r6, r7, lsl #2]
 symbol:                                         @ r5 = symbol << 8 | bits
         TAKE_REG r5
@@ -117,7 +117,8 @@ symbol:                                         @ r5 = symbol << 8 | bits
         bpl     match
         ands    r0, r5, #0xFF                   @ end symbol: the next chunk
         bne     next_chunk
-        add     r10, r6, #(GROUPS + 8 * 8)      @ a code longer than 8 bits
+        add     r10, r6, #GROUPS                @ a code longer than 9 bits
+        add     r10, r10, #(9 * 8)
         bl      search_from
         b       symbol
 
