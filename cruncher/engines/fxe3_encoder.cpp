@@ -6,6 +6,7 @@
 #include "engines/fxe3_fast_parser.h"
 #include "engines/fxe3_internal.h"
 #include "engines/fxe3_items.h"
+#include "engines/fxe3_parser.h"
 
 namespace fxe3 {
 
@@ -33,10 +34,7 @@ std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, c
     std::vector<uint8_t> out = header(settings);
     if (length == 0) return out;
     const std::vector<uint8_t> data = filteredCopy(input, length, settings.filter);
-    const std::vector<Item> items = fastParse(data.data(), length, 64);
-    ItemCoder coder(settings, data.data(), out);
-    codeItems(coder, items, progress);
-    coder.finish();
+    optimalEncode(data.data(), length, settings, ParseOptions{}, out, progress);
     return out;
 }
 
