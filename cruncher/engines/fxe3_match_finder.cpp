@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engines/fxe3_bytes.h"
+
 namespace fxe3 {
 
 namespace {
@@ -60,8 +62,7 @@ uint32_t MatchFinder::walkTree(uint32_t candidate, uint32_t lenLimit, uint32_t m
         const uint8_t* pb = data + candidate;
         uint32_t len = std::min(lenSmaller, lenGreater);
         if (pb[len] == cur[len]) {
-            while (++len < lenLimit && pb[len] == cur[len]) {
-            }
+            len = commonLength(pb, cur, len + 1, lenLimit);
             if (out != nullptr && len > maxLen) {
                 maxLen = len;
                 out[count++] = Match{len, pos - candidate - 1};
@@ -111,14 +112,12 @@ uint32_t MatchFinder::find(Match* out) {
     uint32_t count = 0;
     uint32_t maxLen = 1;
     if (c2 != none) {
-        uint32_t len = 2;
-        while (len < lenLimit && data[c2 + len] == cur[len]) ++len;
+        const uint32_t len = commonLength(data + c2, cur, 2, lenLimit);
         out[count++] = Match{len, pos - c2 - 1};
         maxLen = len;
     }
     if (c3 != none && c3 != c2 && data[c3] == cur[0] && data[c3 + 1] == cur[1] && data[c3 + 2] == cur[2]) {
-        uint32_t len = 3;
-        while (len < lenLimit && data[c3 + len] == cur[len]) ++len;
+        const uint32_t len = commonLength(data + c3, cur, 3, lenLimit);
         if (len > maxLen) {
             out[count++] = Match{len, pos - c3 - 1};
             maxLen = len;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engines/fxe3_bytes.h"
 #include "engines/fxe3_match_finder.h"
 #include "engines/fxe3_prices.h"
 
@@ -11,6 +12,7 @@ namespace fxe3 {
 namespace {
 
 constexpr uint32_t optSize = 4096;
+#define ALLOW_LR0 0
 
 enum StepKind : uint8_t {
     stepLiteral,
@@ -80,19 +82,19 @@ public:
 
 private:
     void refreshPrices(bool all) {
-        if (all || matchesSinceDist >= 64) {
+        if (all || matchesSinceDist >= 16) {
             tables.updateDistances(cs.probs);
             matchesSinceDist = 0;
         }
-        if (all || alignSince >= 16) {
+        if (all || alignSince >= 4) {
             tables.updateAlign(cs.probs);
             alignSince = 0;
         }
-        if (all || matchLensSince >= 64) {
+        if (all || matchLensSince >= 16) {
             tables.updateLengths(cs.probs.matchLen, posStates, false);
             matchLensSince = 0;
         }
-        if (all || repLensSince >= 64) {
+        if (all || repLensSince >= 16) {
             tables.updateLengths(cs.probs.repLen, posStates, true);
             repLensSince = 0;
         }
@@ -122,12 +124,6 @@ private:
         const uint32_t posState = pos & cs.pbMask;
         return bitPrices.bit1(cs.probs.isMatch[state][posState]) + bitPrices.bit1(cs.probs.isRep[state]) +
                pureRepPrice(0, state, posState) + tables.repLen(len, posState);
-    }
-
-    static uint32_t commonLength(const uint8_t* a, const uint8_t* b, uint32_t start, uint32_t limit) {
-        uint32_t len = start;
-        while (len < limit && a[len] == b[len]) ++len;
-        return len;
     }
 
     void extendTo(uint32_t& lenEnd, uint32_t end) {
@@ -398,7 +394,7 @@ uint32_t Parser::block(uint32_t pos) {
         const uint32_t availNice = std::min(availFull, niceLen);
 
         // Literal, then rep0.
-        if (!nextIsLiteral && mByte != cByte && r0Valid) {
+        if (r0Valid && (ALLOW_LR0 || (!nextIsLiteral && mByte != cByte))) {
             const uint8_t* from = here - reps[0] - 1;
             const uint32_t limit = std::min(niceLen + 1, availFull);
             const uint32_t len2 = commonLength(here, from, 1, limit) - 1;
