@@ -11,6 +11,7 @@
 #include "engines/fxe3_internal.h"
 #include "engines/fxe3_match_finder.h"
 #include "engines/fxe3_parser.h"
+#include "streams/crc32.h"
 
 namespace fxe3 {
 
@@ -74,17 +75,24 @@ Settings chooseSettings(const uint8_t* input, uint32_t length) {
     return rankCandidates(input, length).front().settings;
 }
 
+// The stream ends with the CRC-32 of the unpacked program, little-endian.
+std::vector<uint8_t> withChecksum(std::vector<uint8_t> stream, const uint8_t* input, uint32_t length) {
+    const uint32_t crc = crc32Of(input, length);
+    for (int i = 0; i < 4; ++i) stream.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+    return stream;
+}
+
 std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, const Settings& settings,
                                         const Fxe3Progress& progress) {
     checkSettings(settings);
-    if (length == 0) return {settings.filter, settings.headerByte()};
+    if (length == 0) return withChecksum({settings.filter, settings.headerByte()}, input, 0);
     const std::vector<uint8_t> data = filteredCopy(input, length, settings.filter);
-    return encodeFiltered(data.data(), length, settings, progress);
+    return withChecksum(encodeFiltered(data.data(), length, settings, progress), input, length);
 }
 
 std::vector<uint8_t> encodeBest(const uint8_t* input, uint32_t length, uint32_t candidates,
                                 const Fxe3Progress& progress) {
-    if (length == 0) return {0, 0};
+    if (length == 0) return withChecksum({0, 0}, input, 0);
     const std::vector<Estimate> ranked = rankCandidates(input, length);
     const Settings first = ranked[0].settings;
     const bool second = candidates >= 2 && ranked.size() >= 2 && std::thread::hardware_concurrency() >= 2 &&
@@ -115,8 +123,8 @@ std::vector<uint8_t> encodeBest(const uint8_t* input, uint32_t length, uint32_t 
         throw;
     }
     worker.join();
-    if (!otherStream.empty() && otherStream.size() < stream.size()) return otherStream;
-    return stream;
+    if (!otherStream.empty() && otherStream.size() < stream.size()) stream.swap(otherStream);
+    return withChecksum(std::move(stream), input, length);
 }
 
 }  // namespace fxe3
