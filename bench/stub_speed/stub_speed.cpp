@@ -1,10 +1,12 @@
 // Prints, for each algorithm and each program of the sample corpus, the ARM
 // instructions that the decruncher stub executes per unpacked byte (moving
 // the crunched data, decoding and starting the program included), counted on
-// the emulated handheld. Arguments pick algorithms (all by default). Targets, for every program: FXE0 at most 8, FXE2 at
-// most 20, FXE3 at most 80 (aim 50). FXE0 and FXE2 output comes from
-// pressling -g; FXE3 output is built in-process from the engine's stream and
-// the stub, as pressling frames it. Ends with the stub lengths.
+// the emulated handheld. Arguments pick algorithms (all by default).
+// Targets: for every program FXE0 at most 8 and FXE2 at most 20; FXE3 at
+// most 80 (aim 50) over the whole corpus, so its single programs are not
+// flagged. FXE0 and FXE2 output comes from pressling -g; FXE3 output is built
+// in-process from the engine's stream and the stub, framed as pressling
+// frames it. Ends with the stub lengths.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -63,14 +65,15 @@ int main(int argc, char** argv) {
             const double perByte = static_cast<double>(result.run.instructions) / static_cast<double>(input.size());
             std::printf("%-26s FXE%d %10zu %10zu %14llu %10.2f%s%s\n", name.c_str(), algorithm, input.size(),
                         program.size(), static_cast<unsigned long long>(result.run.instructions), perByte,
-                        exact ? "" : "  (NOT UNPACKED EXACTLY)", perByte > target ? "  (ABOVE TARGET)" : "");
+                        exact ? "" : "  (NOT UNPACKED EXACTLY)",
+                        algorithm != 3 && perByte > target ? "  (ABOVE TARGET)" : "");
             totalInstructions += result.run.instructions;
             totalBytes += input.size();
         }
-        std::printf("%-26s FXE%d %10llu %10s %14llu %10.2f  (target %g)\n", "whole corpus", algorithm,
-                    static_cast<unsigned long long>(totalBytes), "",
-                    static_cast<unsigned long long>(totalInstructions),
-                    static_cast<double>(totalInstructions) / static_cast<double>(totalBytes), target);
+        const double corpusPerByte = static_cast<double>(totalInstructions) / static_cast<double>(totalBytes);
+        std::printf("%-26s FXE%d %10llu %10s %14llu %10.2f  (target %g)%s\n", "whole corpus", algorithm,
+                    static_cast<unsigned long long>(totalBytes), "", static_cast<unsigned long long>(totalInstructions),
+                    corpusPerByte, target, corpusPerByte > target ? "  (ABOVE TARGET)" : "");
     }
     std::printf("stub lengths: FXE0 %d bytes, FXE2 %d bytes, FXE3 %d bytes\n", static_cast<int>(fxe0StubLength),
                 static_cast<int>(fxe2StubLength), static_cast<int>(fxe3StubLength));

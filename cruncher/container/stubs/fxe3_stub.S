@@ -20,13 +20,14 @@
 
         .equ    STUB_LENGTH, 1532
 
-@ The working area, in bytes from its start. Every state has a row of 80
+@ The working area, in bytes from its start; every probability up to the
+@ end of the literal coders starts at 1024. Every state has a row of 80
 @ bytes: isMatch[16], isRep0Long[16], isRep, isRep0, isRep1, isRep2. A
-@ length coder is choice, choice2, low[16][8], mid[16][8], high[256]. The
-@ literal coders begin at 0x1000, 0x600 bytes each; everything up to their
-@ end starts at 1024. A tree's base is its unused probability 0, which may
-@ be a neighbour's place. A length coder: choice at 0, choice2 at 2, high from 4,
-@ low[posState] from 0x202 + 16 posState, mid[posState] from 0x302 + 16 posState.
+@ tree's base is its unused probability 0, which may be a neighbour's place.
+@ A length coder: choice at 0, choice2 at 2, high from 4, low[posState]
+@ from 0x202 + 16 posState, mid[posState] from 0x302 + 16 posState. The
+@ literal coders begin at 0x1000, 0x600 bytes each, so that 16 of them end
+@ at 0x7000.
         .equ    ROW, 80
         .equ    IS_REP0_LONG, 32
         .equ    IS_REP, 64
@@ -286,8 +287,7 @@ slot_done:
         sub     r11, r10, r7
         add     r11, r4, r11, lsl #1
         add     r11, r11, #DIST_SPECIAL
-        mov     r10, #2
-        mov     r12, r10, lsl r12       @ 2 << bits
+        bic     r12, r10, r10, lsr #1   @ 2 << bits
         adr     r10, reverse
         b       tree
 direct:                                 @ bits - 4 direct bits, then 4 align bits
@@ -390,35 +390,37 @@ arm:    @ BL: the 24-bit field less (p - START) >> 2
 1:      add     r3, r3, #4
         b       arm
 thumb:  @ BL pair: the 22-bit value less (p - START) >> 1
-        cmp     r3, r10
+        add     r11, r11, #2            @ the pair found lies at r3 - 2
+1:      cmp     r3, r10
         bhs     run_program
         ldrb    r8, [r3, #1]
+        add     r3, r3, #2
         eor     r8, r8, #0xF0
         cmp     r8, #8                  @ 11110xxx ...
-        ldrblo  r9, [r3, #3]
-        eorlo   r9, r9, #0xF8
-        cmplo   r9, #8                  @ ... and 11111xxx
-        addhs   r3, r3, #2
-        bhs     thumb
-        ldrb    r12, [r3]
+        bhs     1b
+        ldrb    r9, [r3, #1]
+        eor     r9, r9, #0xF8
+        cmp     r9, #8                  @ ... and 11111xxx
+        bhs     1b
+        ldrb    r12, [r3, #-2]
         orr     r8, r12, r8, lsl #8     @ the high 11 bits
-        ldrb    r12, [r3, #2]
+        ldrb    r12, [r3]
         orr     r9, r12, r9, lsl #8     @ the low 11 bits
         orr     r8, r9, r8, lsl #11
         sub     r9, r3, r11
         sub     r8, r8, r9, lsr #1
-        strb    r8, [r3, #2]
+        strb    r8, [r3]
         mov     r9, r8, lsr #8
         orr     r9, r9, #0xF8
-        strb    r9, [r3, #3]
+        strb    r9, [r3, #1]
         mov     r9, r8, lsr #11
-        strb    r9, [r3]
+        strb    r9, [r3, #-2]
         mov     r9, r8, lsr #19
         and     r9, r9, #7
         orr     r9, r9, #0xF0
-        strb    r9, [r3, #1]
-        add     r3, r3, #4
-        b       thumb
+        strb    r9, [r3, #-1]
+        add     r3, r3, #2
+        b       1b
 
 run_program:
         STUB_RUN_PROGRAM
