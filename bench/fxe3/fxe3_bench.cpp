@@ -34,8 +34,10 @@ void writeAll(const char* path, const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> frame(const std::vector<uint8_t>& stream, uint32_t length) {
-    std::vector<uint8_t> out = {'F', 'X', 'P', '3', static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                                static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+    std::vector<uint8_t> out;
+    out.reserve(8 + stream.size() + 3);
+    for (uint8_t b : {uint8_t{'F'}, uint8_t{'X'}, uint8_t{'P'}, uint8_t{'3'}}) out.push_back(b);
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(length >> shift));
     out.insert(out.end(), stream.begin(), stream.end());
     while (out.size() % 4 != 0) out.push_back(0);
     return out;

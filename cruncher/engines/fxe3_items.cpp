@@ -2,8 +2,9 @@
 
 namespace fxe3 {
 
-void codeItems(ItemCoder& coder, const std::vector<Item>& items) {
+void codeItems(ItemCoder& coder, const std::vector<Item>& items, const std::function<void(uint32_t)>& progress) {
     uint32_t pos = 0;
+    uint32_t nextReport = 0x10000;
     for (const Item& item : items) {
         switch (item.kind) {
         case Item::literal:
@@ -20,6 +21,10 @@ void codeItems(ItemCoder& coder, const std::vector<Item>& items) {
             break;
         }
         pos += item.len;
+        if (progress && pos >= nextReport) {
+            progress(pos);
+            nextReport = pos + 0x10000;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engines/fxe3_model.h"
@@ -17,8 +18,10 @@ struct Item {
     uint32_t dist;     // match: the coded distance (dist + 1 bytes back)
 };
 
-// Codes the items from position 0; they must cover exactly `length` bytes.
-void codeItems(ItemCoder& coder, const std::vector<Item>& items);
+// Codes the items from position 0; calls `progress` (when set) with the
+// bytes covered, about every 64 KB.
+void codeItems(ItemCoder& coder, const std::vector<Item>& items,
+               const std::function<void(uint32_t)>& progress = {});
 
 // The size in bytes of the range-coded data of `items` with `settings`.
 uint64_t codedSize(const uint8_t* data, const std::vector<Item>& items, const Settings& settings);

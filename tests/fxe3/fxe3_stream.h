@@ -1,0 +1,15 @@
+// FXE3 crunched data as the driver frames it: "FXP3", the length word, the
+// engine's stream and zero padding to a multiple of 4.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engines/fxe3_model.h"
+
+std::vector<uint8_t> frameFxe3(const std::vector<uint8_t>& stream, uint32_t length);
+
+// encodeFxe3 of `input`, framed.
+std::vector<uint8_t> crunchFxe3(const std::vector<uint8_t>& input);
+// encodeWithSettings of `input`, framed.
+std::vector<uint8_t> crunchFxe3(const std::vector<uint8_t>& input, const fxe3::Settings& settings);
