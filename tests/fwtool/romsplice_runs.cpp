@@ -3,7 +3,7 @@
 #include <algorithm>
 
 ProgramRun runRomsplice(const std::vector<std::string>& arguments, const ScratchDir& dir) {
-    return runProgram(ROMSPLICE_BINARY, arguments, dir.path().string());
+    return runProgram(programUnderTest("PRESSLING_TEST_ROMSPLICE", ROMSPLICE_BINARY), arguments, dir.path().string());
 }
 
 std::string bannerText() {
