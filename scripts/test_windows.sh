@@ -31,12 +31,14 @@ export WINEPREFIX=$root/build/wine-prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$WINEPREFIX"
+# (A server of this prefix that is running already is kept.)
+wineserver -p 2>/dev/null || true
+trap 'wineserver -k 2>/dev/null || true' EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Creating the Wine prefix $WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
 fi
-wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
 
 # The command-line tests of the native test build (the one of
 # scripts/test.sh), run against wrapper scripts that start the Windows
