@@ -5,7 +5,7 @@
 #include "support/full_disk.h"
 
 ProgramRun runRomsplice(const std::vector<std::string>& arguments, const ScratchDir& dir) {
-    return runProgram(ROMSPLICE_BINARY, arguments, dir.path().string());
+    return runProgram(programUnderTest("PRESSLING_TEST_ROMSPLICE", ROMSPLICE_BINARY), arguments, dir.path().string());
 }
 
 ProgramRun runRomspliceWithFileSizeLimit(const std::vector<std::string>& arguments, const ScratchDir& dir,

@@ -4,9 +4,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "support/test_files.h"
+
+namespace {
+
+std::string withUnixLineEnds(std::string text) {
+    std::string::size_type at = 0;
+    while ((at = text.find("\r\n", at)) != std::string::npos) text.erase(at, 1);
+    return text;
+}
+
+}  // namespace
+
+std::string programUnderTest(const char* variable, const char* builtPath) {
+    const char* named = std::getenv(variable);
+    return named != nullptr && *named != '\0' ? named : builtPath;
+}
+
+bool programsRunUnderWine() {
+    const char* flag = std::getenv("PRESSLING_TEST_UNDER_WINE");
+    return flag != nullptr && std::string(flag) == "1";
+}
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingDir) {
@@ -38,5 +59,9 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     Bytes err = readFile(errPath);
     run.output.assign(out.begin(), out.end());
     run.errors.assign(err.begin(), err.end());
+    if (programsRunUnderWine()) {
+        run.output = withUnixLineEnds(run.output);
+        run.errors = withUnixLineEnds(run.errors);
+    }
     return run;
 }
