@@ -11,7 +11,9 @@ struct ProgramRun {
 };
 
 // Runs `program` with `arguments` (passed as they are, no shell) in the
-// folder `workingDir` (the current one when empty).
+// folder `workingDir` (the current one when empty). A program that runs
+// longer than 120 s is killed, and the run is reported as a test failure
+// (status -1).
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingDir = "");
 
