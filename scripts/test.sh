@@ -2,7 +2,8 @@
 # Installs what the tests need, builds everything with the tests, and runs
 # every test; then runs the unit and command-line tests once more in a build
 # with AddressSanitizer and UndefinedBehaviorSanitizer; then cross-builds the
-# Windows programs and tests them under Wine (scripts/test_windows.sh).
+# Windows programs and tests them under Wine (scripts/test_windows.sh); then
+# runs every fuzz target for a fixed time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,3 +19,4 @@ cmake --build build/sanitize -j"$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j"$jobs" -L 'unit|cli'
 
 scripts/test_windows.sh
+scripts/fuzz.sh

@@ -1,3 +1,4 @@
+// Format: docs/crunched-data.md
 // Where the parts of a file that pressling wrote lie: the FXE header (FXE
 // output only), the decruncher stub, and the crunched data. A file is taken
 // for pressling's output by its frame alone, which every version's stubs

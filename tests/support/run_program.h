@@ -13,7 +13,9 @@ struct ProgramRun {
 // Runs `program` with `arguments` (passed as they are, no shell) in the
 // folder `workingDir` (the current one when empty). Under Wine the console
 // output of a Windows program ends its lines in CR LF; these come back as LF,
-// so that the tests compare the same text on both systems.
+// so that the tests compare the same text on both systems. A program that
+// runs longer than its time limit is killed, and the run is reported as a
+// test failure (status -1).
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingDir = "");
 
