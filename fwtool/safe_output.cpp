@@ -1,5 +1,6 @@
 #include "safe_output.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -45,11 +46,40 @@ std::FILE* createTemporary(const fs::path& target, fs::path& temporary, int& err
         name += suffix;
         temporary = target.parent_path() / name;
         errno = 0;
-        if (std::FILE* file = std::fopen(temporary.c_str(), "wbx")) return file;
+#ifdef _WIN32
+        // The Windows C runtime knows no exclusive-create mode; the name is
+        // random and checked first, which serves the same end here.
+        std::error_code taken;
+        if (fs::exists(temporary, taken)) {
+            error = EEXIST;
+            continue;
+        }
+        if (std::FILE* file = std::fopen(temporary.string().c_str(), "wb")) return file;
+#else
+        if (std::FILE* file = std::fopen(temporary.string().c_str(), "wbx")) return file;
+#endif
         error = errno;
         if (error != EEXIST) return nullptr;
     }
     return nullptr;
+}
+
+// On Windows the reserved device names (NUL, CON, PRN, AUX, COM1-9, LPT1-9,
+// with any extension, in any folder) and \\.\ paths name devices wherever
+// they appear, though the file system may report a regular file for them.
+bool isWindowsDevice(const std::string& path) {
+#ifdef _WIN32
+    if (path.rfind("\\\\.\\", 0) == 0) return true;
+    std::string stem = fs::path(path).filename().string();
+    stem = stem.substr(0, stem.find('.'));
+    for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (stem == "NUL" || stem == "CON" || stem == "PRN" || stem == "AUX") return true;
+    return stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' &&
+           stem[3] <= '9';
+#else
+    (void)path;
+    return false;
+#endif
 }
 
 }  // namespace
@@ -66,7 +96,7 @@ std::FILE* openOutput(const char* path, int& error) {
     const fs::file_status status = fs::status(path, statusError);
     const bool exists = !statusError && fs::exists(status);
 
-    if (exists && !fs::is_regular_file(status)) {
+    if ((exists && !fs::is_regular_file(status)) || isWindowsDevice(path)) {
         errno = 0;
         output.stream = std::fopen(path, "wb");
         error = errno;
@@ -76,7 +106,7 @@ std::FILE* openOutput(const char* path, int& error) {
             // Opening without truncating asks the system whether the file
             // may be written, exactly as opening it in place would.
             errno = 0;
-            std::FILE* probe = std::fopen(output.target.c_str(), "r+b");
+            std::FILE* probe = std::fopen(output.target.string().c_str(), "r+b");
             if (probe == nullptr) {
                 error = errno;
                 return nullptr;
@@ -119,9 +149,12 @@ bool finishOutput(std::FILE* file, bool complete, int& error) {
 bool commitOutputs(std::string& failedPath, int& error) {
     for (Output& output : outputs()) {
         if (!output.complete || output.temporary.empty()) continue;
-        errno = 0;
-        if (std::rename(output.temporary.c_str(), output.target.c_str()) != 0) {
-            error = errno;
+        // The file system's rename replaces an existing file on every
+        // system (the C library's does not on Windows).
+        std::error_code renameError;
+        fs::rename(output.temporary, output.target, renameError);
+        if (renameError) {
+            error = renameError.value();
             failedPath = output.path;
             return false;
         }

@@ -9,7 +9,7 @@
 #     that start the .exe files under Wine; the tests that cannot mean
 #     anything there skip themselves and say why;
 #  3. crunches the sample corpus with the Linux and the Windows pressling
-#     (FXE, GXB and bare output, algorithms 0 and 2) and checks that every
+#     (FXE, GXB and bare output, every algorithm) and checks that every
 #     output is byte for byte the same.
 # Everything goes under build/: windows, test, wine-prefix, wine-wrappers
 # and wine-identity.
@@ -74,12 +74,12 @@ rm -rf "$compared"
 mkdir -p "$compared/linux" "$compared/windows"
 cases=()
 for input in tests/data/newlib-*.gxb; do
-  for algorithm in 0 2; do
+  for algorithm in 0 2 3; do
     for mode in fxe gxb raw; do cases+=("$(basename "$input") $algorithm $mode"); done
   done
 done
 for input in licenses.txt mixed.bin; do
-  for algorithm in 0 2; do cases+=("$input $algorithm raw"); done
+  for algorithm in 0 2 3; do cases+=("$input $algorithm raw"); done
 done
 # The two runs of a case go side by side, one on each core.
 failures=0

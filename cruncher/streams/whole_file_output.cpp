@@ -1,5 +1,6 @@
 #include "streams/whole_file_output.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +29,24 @@ std::string temporaryNameBeside(const fs::path& target) {
     return "";
 }
 
+// On Windows the reserved device names (NUL, CON, PRN, AUX, COM1-9, LPT1-9,
+// with any extension, in any folder) and \\.\ paths name devices wherever
+// they appear, though the file system may report a regular file for them.
+bool isWindowsDevice(const std::string& path) {
+#ifdef _WIN32
+    if (path.rfind("\\\\.\\", 0) == 0) return true;
+    std::string stem = fs::path(path).filename().string();
+    stem = stem.substr(0, stem.find('.'));
+    for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (stem == "NUL" || stem == "CON" || stem == "PRN" || stem == "AUX") return true;
+    return stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' &&
+           stem[3] <= '9';
+#else
+    (void)path;
+    return false;
+#endif
+}
+
 }  // namespace
 
 WholeFileOutput::WholeFileOutput(std::string path) : finalPath(std::move(path)) {}
@@ -38,7 +57,7 @@ bool WholeFileOutput::open(fwriter& writer) {
     std::error_code error;
     fs::path target = finalPath;
     const fs::file_status status = fs::status(target, error);
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
+    if ((fs::exists(status) && !fs::is_regular_file(status)) || isWindowsDevice(finalPath)) {
         direct = true;
     } else if (fs::is_symlink(fs::symlink_status(target, error))) {
         // Replace what the link leads to, not the link itself.

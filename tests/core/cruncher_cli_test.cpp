@@ -162,6 +162,7 @@ TEST(CruncherFailures, OutputInAMissingFolder) {
 
 TEST(CruncherFailures, FullDiskIsAnErrorWithoutSummary) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    if (programsRunUnderWine()) GTEST_SKIP() << "/dev/full is a Unix device, not one a Windows program knows";
     ScratchDir dir;
     struct Case {
         size_t inputSize;

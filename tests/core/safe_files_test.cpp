@@ -129,8 +129,9 @@ TEST_F(SafeFiles, FullDiskKeepsTheOlderOutput) {
     const Snapshot before = snapshot(disk.path);
     const ProgramRun result = run({"-A", "0", "-d", "big.bin", "disk/out.fxe"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.errors.find("** Error: cannot write 'disk/out.fxe': No space left on device\n"),
-              std::string::npos)
+    // Wine hands a full disk to Windows programs as another error number.
+    const std::string reason = programsRunUnderWine() ? "" : "No space left on device\n";
+    EXPECT_NE(result.errors.find("** Error: cannot write 'disk/out.fxe': " + reason), std::string::npos)
         << result.errors;
     EXPECT_EQ(snapshot(disk.path), before);
 }
@@ -143,6 +144,12 @@ TEST_F(SafeFiles, SuccessReplacesTheOutputWholeWithItsModeAndLinks) {
     fs::permissions(dir.file("long.gxb"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     writeFile(dir.file("target.gxb"), std::string("old"));
     fs::create_symlink("target.gxb", dir.file("out-link.gxb"));
+    if (programsRunUnderWine()) {
+        // Windows keeps no Unix permission bits, and Wine shows it no links.
+        ASSERT_EQ(run({"-g", "in.gxb", "long.gxb"}).status, 0);
+        EXPECT_EQ(readFile(dir.file("long.gxb")), expected);
+        GTEST_SKIP() << "permission bits and symbolic links are Unix matters";
+    }
     for (const char* output : {"long.gxb", "out-link.gxb"}) {
         SCOPED_TRACE(output);
         const ProgramRun result = run({"-g", "in.gxb", output});
@@ -158,8 +165,10 @@ TEST_F(SafeFiles, SuccessReplacesTheOutputWholeWithItsModeAndLinks) {
 }
 
 TEST_F(SafeFiles, DevicesAreWrittenDirectly) {
-    const ProgramRun result = run({"-g", "in.gxb", "/dev/null"});
+    const Snapshot before = snapshot(dir.path());
+    const ProgramRun result = run({"-g", "in.gxb", programsRunUnderWine() ? "NUL" : "/dev/null"});
     EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(snapshot(dir.path()), before);
 }
 
 TEST_F(SafeFiles, CrunchedInputsAreRefused) {

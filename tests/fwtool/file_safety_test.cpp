@@ -118,6 +118,8 @@ TEST(RomspliceSharedFiles, TwoRolesOnOneFileAreRefusedBeforeAnythingIsTouched) {
          "error: bios file 'dangling' and menu file 'new.bin' are the same file."},
     };
     for (const Case& c : cases) {
+        // Wine shows a Windows program no dangling links.
+        if (programsRunUnderWine() && c.arguments.back() == "new.bin") continue;
         SCOPED_TRACE(c.error);
         FirmwareFolder folder;
         const auto before = picture(folder.dir.path());
@@ -150,6 +152,8 @@ TEST(RomspliceSharedFiles, DifferentFilesAndDevicesAreAccepted) {
          {}},
     };
     for (const Case& c : cases) {
+        // /dev/null is a Unix device; a Windows program does not know it.
+        if (programsRunUnderWine() && c.written.empty()) continue;
         SCOPED_TRACE(c.arguments.back());
         FirmwareFolder folder;
         auto expected = picture(folder.dir.path());
@@ -166,6 +170,7 @@ TEST(RomspliceSharedFiles, DifferentFilesAndDevicesAreAccepted) {
 }
 
 TEST(RomspliceSafeOutput, ExistingOutputsAreReplacedWhole) {
+    if (programsRunUnderWine()) GTEST_SKIP() << "permission bits and symbolic links are Unix matters";
     FirmwareFolder folder;
     const ScratchDir& dir = folder.dir;
     // A longer older image with its own mode, and a bios output given
@@ -246,6 +251,7 @@ TEST(RomspliceSafeOutput, FullDiskLeavesEveryOutputAsItWas) {
     FirmwareFolder folder(300000);
     const SmallTmpfs disk(folder.dir.file("disk"), "256k");
     if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.reason;
+    if (programsRunUnderWine()) GTEST_SKIP() << "Wine hands a full disk to Windows programs as another error number";
     writeFile(disk.path + "/bios.bin", randomBytes(biosBytes, 76));
     writeFile(disk.path + "/menu.gxb", randomBytes(1000, 77));
     writeFile(disk.path + "/fw.bin", randomBytes(100000, 78));
@@ -286,6 +292,8 @@ TEST(RomspliceSafeOutput, OutputsThatCannotBeOpenedNameTheReason) {
              "error: bios.bin left as it was.\n"},
     };
     for (const Case& c : cases) {
+        // Windows says "Permission denied" where Unix says "Is a directory".
+        if (programsRunUnderWine() && c.arguments.back() == "sub") continue;
         SCOPED_TRACE(c.arguments.back());
         FirmwareFolder folder;
         const auto before = picture(folder.dir.path());

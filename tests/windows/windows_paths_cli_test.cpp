@@ -77,7 +77,8 @@ TEST_F(WindowsPaths, MessagesQuoteTheNamesAsTyped) {
     const std::string missing = onDriveZ(scratch.path() / "sub dir" / "no such.bin");
     const ProgramRun run = runPressling({"-d", missing, "out dir\\out.bin"}, scratch.path().string());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, "vikaa freaderissa!\n** Error: failed to open file '" + missing + "'..\n");
+    EXPECT_EQ(run.errors, "vikaa freaderissa!\n** Error: failed to open file '" + missing + "'..\n** Error: cannot open '" +
+                              missing + "': No such file or directory\n");
 
     // One file under two spellings is still one file.
     writeFile(scratch.path() / "in.bin", randomBytes(500, 8));
