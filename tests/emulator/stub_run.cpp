@@ -21,7 +21,7 @@ char algorithmOf(const std::vector<uint8_t>& program) {
 }  // namespace
 
 uint32_t stubStackAllowance(const std::vector<uint8_t>& program) {
-    return 12 + (algorithmOf(program) == '2' ? 0xB80 : 256);
+    return 12 + (algorithmOf(program) == '2' ? 0xBC0 : 256);
 }
 
 MemoryRange fxe3WorkingArea(uint32_t runAddress, uint32_t inputSize) {

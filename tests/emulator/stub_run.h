@@ -21,7 +21,7 @@ struct UnpackedProgram {
 
 // Bytes of stack the stub may use below the initial sp: the three clock words,
 // then 256 bytes (FXE0, and FXE3 for its variables and the SWI 0x0F buffer)
-// or 0xB80 bytes of decode tables (FXE2).
+// or 0xBC0 bytes of decode tables and per-length counts (FXE2).
 uint32_t stubStackAllowance(const std::vector<uint8_t>& program);
 
 // The FXE3 stub's working area: 0x7000 bytes from the end of the unpacked

@@ -21,14 +21,15 @@
 @ takes the first record above the window. The main code has a 512-word
 @ table in front of that, indexed by the next 9 bits: symbol << 8 | code
 @ length for the codes of up to 9 bits, 256 << 8 (end symbol, no bits) for
-@ the longer ones, which go to the search.
+@ the longer ones, which go to the search. The table is filled by giving
+@ each code of up to 9 bits its 2^(9 - length) entries in canonical order.
 
         .syntax unified
         .arm
         .text
         .include "stub_frame.inc"
 
-        .equ    STUB_LENGTH, 744
+        .equ    STUB_LENGTH, 884
 
 @ Offsets in the table area. The main-code lengths and the length-code
 @ lengths are only needed until the main table is filled.
@@ -37,8 +38,11 @@
         .equ    MAIN_LENGTHS, 16        @ 377 bytes
         .equ    SYMBOLS, 2048           @ up to 377 halfwords
         .equ    SAVED_LR, 2804          @ return address of build
+        .equ    SAVED_END, 2808         @ end of the code lengths in build
         .equ    GROUPS, 2816            @ 16 records of 2 words
-        .equ    TABLE_AREA, 0xB80
+        .equ    NEXT, 2944              @ 16 words: per code length, its
+                                        @ count, then its next list entry
+        .equ    TABLE_AREA, 0xBC0
 
 @ registers: r1 input, r2 output, r3 window, r4 spare count, r6 table area,
 @ r8 next chunk word; refill uses r11 and r12.
@@ -92,16 +96,32 @@ next_chunk:                                     @ r8: the chunk word
         add     r9, r6, #MAIN_LENGTHS
         bl      build
 
-        @ the main table: the symbol whose code begins with index i
-        mov     r7, r3
-        mov     r3, #0                          @ i << 23 as the window
-3:      bl      search
-        cmp     r11, #23                        @ longer than 9 bits: search
-        movlo   r5, #0x10000
-        str     r5, [r6, r3, lsr #21]
-        adds    r3, r3, #0x00800000
-        bcc     3b
-        mov     r3, r7
+        @ the main table: each code of up to 9 bits fills its 2^(9 - length)
+        @ entries, in canonical order from index 0; the rest go to the search
+        add     r9, r6, #SYMBOLS
+        mov     r10, r6
+        add     r12, r6, #NEXT
+        mov     r11, #1                         @ code length
+3:      ldr     r7, [r12, r11, lsl #2]          @ behind the length's symbols
+        mov     r5, #512
+        mov     r5, r5, lsr r11                 @ entries per code
+        b       5f
+4:      ldrh    r0, [r9], #2
+        orr     r0, r11, r0, lsl #8
+        mov     lr, r5
+6:      str     r0, [r10], #4
+        subs    lr, lr, #1
+        bne     6b
+5:      cmp     r9, r7
+        blo     4b
+        add     r11, r11, #1
+        cmp     r11, #10
+        blo     3b
+        mov     r0, #0x10000
+        add     r7, r6, #2048
+7:      cmp     r10, r7
+        strlo   r0, [r10], #4
+        blo     7b
 
         @ the chunk's tokens
 decode:
@@ -176,34 +196,56 @@ search_from:
         mov     pc, lr
 
 @ Builds the symbol list and the group records from the code lengths at r9
-@ up to r7. Uses r0, r5, r7, r10 to r12 and lr.
+@ up to r7: counts the codes of each length, gives each length its place in
+@ the list, then puts the symbols there in order. Leaves in NEXT, for each
+@ length, the end of its symbols. Uses r0, r5, r7, r10 to r12 and lr.
 build:
         str     lr, [r6, #SAVED_LR]
-        sub     lr, r7, r9                      @ the number of symbols
-        add     r5, r6, #SYMBOLS                @ next list entry
+        str     r7, [r6, #SAVED_END]
+        add     r12, r6, #NEXT
+        mov     r0, #0
+        mov     r10, #16
+6:      subs    r10, r10, #1
+        str     r0, [r12, r10, lsl #2]
+        bne     6b
+        mov     r10, r9
+7:      ldrb    r0, [r10], #1                   @ the count of each length
+        ldr     r5, [r12, r0, lsl #2]
+        add     r5, r5, #1
+        str     r5, [r12, r0, lsl #2]
+        cmp     r10, r7
+        blo     7b
+        add     r5, r6, #SYMBOLS                @ where the length's codes begin
         mov     r11, r5                         @ where code 0 of the length goes
         add     r7, r6, #GROUPS
-        mov     r12, #1                         @ code length
-6:      mov     r10, #0                         @ symbol
-7:      ldrb    r0, [r9, r10]
-        cmp     r0, r12
-        strheq  r10, [r5], #2
-        add     r10, r10, #1
-        cmp     r10, lr
-        blo     7b
+        mov     r10, #1                         @ code length
+8:      ldr     r0, [r12, r10, lsl #2]
+        str     r5, [r12, r10, lsl #2]
+        add     r5, r5, r0, lsl #1
         sub     r0, r5, r11                     @ 2 x (last code + 1)
-        rsb     r10, r12, #30
-        mov     r0, r0, lsl r10                 @ first window above, halved
-        sub     r10, r11, r6
-        orr     r10, r12, r10, lsl #8
-        stmia   r7!, {r0, r10}
+        rsb     lr, r10, #30
+        mov     r0, r0, lsl lr                  @ first window above, halved
+        sub     lr, r11, r6
+        orr     lr, r10, lr, lsl #8
+        stmia   r7!, {r0, lr}
         rsb     r11, r5, r11, lsl #1            @ codes of the next length
-        add     r12, r12, #1
-        cmp     r12, #16
-        blo     6b
+        add     r10, r10, #1
+        cmp     r10, #16
+        blo     8b
         mvn     r0, #0                          @ closing record, no bits
         mov     r10, #(SYMBOLS << 8)
         stmia   r7, {r0, r10}
+        ldr     r7, [r6, #SAVED_END]
+        sub     r7, r7, r9                      @ the number of symbols
+        mov     r10, #0                         @ symbol
+9:      ldrb    r0, [r9, r10]
+        cmp     r0, #0
+        ldrne   r5, [r12, r0, lsl #2]
+        strhne  r10, [r5], #2
+        strne   r5, [r12, r0, lsl #2]
+        add     r10, r10, #1
+        cmp     r10, r7
+        blo     9b
         ldr     pc, [r6, #SAVED_LR]
 
 run_program:
