@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Crunches every sample input with pressling (FXE0 and FXE2, raw output) and
-# packs it with gzip -9, xz -9 and zstd -19 in the same run; prints output
-# sizes and wall times, and each tool's time relative to gzip -9.
+# Crunches every sample input with pressling (FXE0, FXE2 and FXE3, raw
+# output) and packs it with gzip -9, xz -9, xz -9e as raw LZMA1 behind its
+# ARM branch filter (--armthumb for the Thumb program, the peer of FXE3) and
+# zstd -19 in the same run; prints output sizes and wall times, and each
+# tool's time relative to gzip -9.
 # Usage: bench/compare_compressors.sh [path/to/pressling] [repeats]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,14 +29,19 @@ best_time() {
   echo "$best"
 }
 
-tools=("pressling-A0" "pressling-A2" "gzip-9" "xz-9" "zstd-19")
+tools=("pressling-A0" "pressling-A2" "pressling-A3" "gzip-9" "xz-9" "xz-bcj-9e" "zstd-19")
 run_tool() {
   local tool=$1 input=$2 output=$3
   case $tool in
     pressling-A0) "$pressling" -d -A 0 "$input" "$output" ;;
     pressling-A2) "$pressling" -d -A 2 "$input" "$output" ;;
+    pressling-A3) "$pressling" -d -A 3 "$input" "$output" ;;
     gzip-9) gzip -9 -c "$input" >"$output" ;;
     xz-9) xz -9 -c "$input" >"$output" ;;
+    xz-bcj-9e)
+      local filter=--arm
+      case $input in *thumb*) filter=--armthumb ;; esac
+      xz -c --format=raw "$filter" --lzma1=preset=9e,lc=0,lp=2,pb=2 "$input" >"$output" ;;
     zstd-19) zstd -19 -q -c "$input" >"$output" ;;
   esac
 }

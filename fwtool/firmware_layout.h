@@ -1,3 +1,4 @@
+// Format: docs/firmware-image.md
 // Layout of a firmware image: the 32 KB bios, the menu length word, then
 // the menu program (a GXB file) byte for byte; the rest is free.
 #pragma once

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything with the tests, and runs
 # every test; then runs the unit and command-line tests once more in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# with AddressSanitizer and UndefinedBehaviorSanitizer; then cross-builds the
+# Windows programs and tests them under Wine (scripts/test_windows.sh); then
+# runs every fuzz target for a fixed time (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,3 +17,6 @@ ctest --test-dir build/test --output-on-failure -j"$jobs"
 cmake -S . -B build/sanitize -DPRESSLING_TESTS=ON -DPRESSLING_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build/sanitize -j"$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j"$jobs" -L 'unit|cli'
+
+scripts/test_windows.sh
+scripts/fuzz.sh

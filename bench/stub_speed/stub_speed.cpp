@@ -1,50 +1,81 @@
 // Prints, for each algorithm and each program of the sample corpus, the ARM
 // instructions that the decruncher stub executes per unpacked byte (moving
 // the crunched data, decoding and starting the program included), counted on
-// the emulated handheld. Targets, for every program: FXE0 at most 8, FXE2 at
-// most 20. Ends with the two stub lengths.
+// the emulated handheld. Arguments pick algorithms (all by default).
+// Targets: for every program FXE0 at most 8 and FXE2 at most 20; FXE3 at
+// most 80 (aim 50) over the whole corpus, so its single programs are not
+// flagged. FXE0 and FXE2 output comes from pressling -g; FXE3 output is built
+// in-process from the engine's stream and the stub, framed as pressling
+// frames it. Ends with the stub lengths.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "container/stub_images.h"
+#include "engines/fxe3_encoder.h"
+#include "gxb_wrapping.h"
 #include "stub_run.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
 
-int main() {
+namespace {
+
+// The GXB output of `input` with `algorithm`; empty when pressling failed.
+Bytes crunchedProgram(int algorithm, const std::string& name, const Bytes& input) {
+    if (algorithm == 3) {
+        const uint32_t length = static_cast<uint32_t>(input.size());
+        const uint32_t dataStart = static_cast<uint32_t>(input[12] | input[13] << 8 | input[14] << 16) |
+                                   static_cast<uint32_t>(input[15]) << 24;
+        const uint32_t codeEnd = static_cast<uint32_t>(input[8] | input[9] << 8 | input[10] << 16) |
+                                 static_cast<uint32_t>(input[11]) << 24;
+        const StubParameters parameters{static_cast<int32_t>(length), 0,
+                                        static_cast<int32_t>(dataStart != codeEnd ? dataStart : 0), 0, 0};
+        return wrapAsGxb(3, frameFxe3(encodeFxe3(input.data(), length), length), parameters);
+    }
+    ScratchDir dir;
+    const ProgramRun run =
+        runPressling({"-g", "-A", std::to_string(algorithm), dataPath(name), dir.file("out.gxb")});
+    return run.status == 0 ? readFile(dir.file("out.gxb")) : Bytes{};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Arguments, when given, pick the algorithms (0, 2, 3); all three by default.
+    std::vector<int> algorithms;
+    for (int i = 1; i < argc; ++i) algorithms.push_back(std::atoi(argv[i]));
+    if (algorithms.empty()) algorithms = {0, 2, 3};
     const std::vector<std::string> programs{"newlib-libcm-arm.gxb", "newlib-libc-thumb.gxb", "newlib-cxx-arm.gxb",
                                             "newlib-libm-arm-gap.gxb"};
     bool allPassed = true;
     std::printf("%-26s %-5s %10s %10s %14s %10s\n", "program", "stub", "input", "crunched", "instructions",
                 "per byte");
-    for (int algorithm : {0, 2}) {
+    for (int algorithm : algorithms) {
+        const double target = algorithm == 0 ? 8 : algorithm == 2 ? 20 : 80;
         uint64_t totalInstructions = 0;
         uint64_t totalBytes = 0;
         for (const std::string& name : programs) {
-            ScratchDir dir;
             const Bytes input = dataFile(name);
-            const ProgramRun run =
-                runPressling({"-g", "-A", std::to_string(algorithm), dataPath(name), dir.file("out.gxb")});
-            const Bytes program = readFile(dir.file("out.gxb"));
-            const UnpackedProgram result = runStubProgram(program, static_cast<uint32_t>(input.size()));
-            const bool exact = run.status == 0 && result.run.started &&
-                               Bytes(result.block.begin() + 4, result.block.end()) == input;
+            const Bytes program = crunchedProgram(algorithm, name, input);
+            UnpackedProgram result;
+            if (!program.empty()) result = runStubProgram(program, static_cast<uint32_t>(input.size()));
+            const bool exact = result.run.started && Bytes(result.block.begin() + 4, result.block.end()) == input;
             allPassed = allPassed && exact;
             const double perByte = static_cast<double>(result.run.instructions) / static_cast<double>(input.size());
-            const double target = algorithm == 0 ? 8 : 20;
             std::printf("%-26s FXE%d %10zu %10zu %14llu %10.2f%s%s\n", name.c_str(), algorithm, input.size(),
                         program.size(), static_cast<unsigned long long>(result.run.instructions), perByte,
-                        exact ? "" : "  (NOT UNPACKED EXACTLY)", perByte > target ? "  (ABOVE TARGET)" : "");
+                        exact ? "" : "  (NOT UNPACKED EXACTLY)",
+                        algorithm != 3 && perByte > target ? "  (ABOVE TARGET)" : "");
             totalInstructions += result.run.instructions;
             totalBytes += input.size();
         }
-        std::printf("%-26s FXE%d %10llu %10s %14llu %10.2f  (target %d)\n", "whole corpus", algorithm,
-                    static_cast<unsigned long long>(totalBytes), "",
-                    static_cast<unsigned long long>(totalInstructions),
-                    static_cast<double>(totalInstructions) / static_cast<double>(totalBytes), algorithm == 0 ? 8 : 20);
+        const double corpusPerByte = static_cast<double>(totalInstructions) / static_cast<double>(totalBytes);
+        std::printf("%-26s FXE%d %10llu %10s %14llu %10.2f  (target %g)%s\n", "whole corpus", algorithm,
+                    static_cast<unsigned long long>(totalBytes), "", static_cast<unsigned long long>(totalInstructions),
+                    corpusPerByte, target, corpusPerByte > target ? "  (ABOVE TARGET)" : "");
     }
-    std::printf("stub lengths: FXE0 %d bytes, FXE2 %d bytes\n", static_cast<int>(fxe0StubLength),
-                static_cast<int>(fxe2StubLength));
+    std::printf("stub lengths: FXE0 %d bytes, FXE2 %d bytes, FXE3 %d bytes\n", static_cast<int>(fxe0StubLength),
+                static_cast<int>(fxe2StubLength), static_cast<int>(fxe3StubLength));
     return allPassed ? 0 : 1;
 }

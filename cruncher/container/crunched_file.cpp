@@ -1,6 +1,7 @@
 #include "container/crunched_file.h"
 
 #include "container/fxe_template.h"
+#include "streams/little_endian.h"
 
 namespace {
 
@@ -10,10 +11,7 @@ constexpr size_t stubHeaderSize = 64;
 // No stub of ours comes near this; it bounds what a foreign file can claim.
 constexpr size_t largestStub = 0x10000;
 
-uint32_t wordAt(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
+uint32_t wordAt(const uint8_t* bytes) { return readLittleEndian32(bytes); }
 
 // The algorithm of crunched data that starts at `bytes`, or -1.
 int dataAlgorithm(const uint8_t* bytes, size_t size) {

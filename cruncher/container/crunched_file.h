@@ -1,3 +1,4 @@
+// Format: docs/crunched-data.md
 // Where the parts of a file that pressling wrote lie: the FXE header (FXE
 // output only), the decruncher stub, and the crunched data. A file is taken
 // for pressling's output by its frame alone, which every version's stubs
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "container/memory_map.h"
+
 enum class CrunchedKind { fxe, gxb, bare };
 
 struct CrunchedLayout {
@@ -22,7 +25,8 @@ struct CrunchedLayout {
     size_t dataOffset;  // where the crunched data starts in the file
 };
 
-inline constexpr uint32_t stubLoadAddress = 0x0C000000;
+// Where the handheld loads a program, and so the stub.
+inline constexpr uint32_t stubLoadAddress = ramBase;
 
 // The layout of pressling's output, from the file's first bytes (the FXE
 // header, the stub and 4 bytes of crunched data suffice); nothing when the

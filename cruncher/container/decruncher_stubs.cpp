@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "container/stub_images.h"
+#include "container/memory_map.h"
+#include "streams/little_endian.h"
 
 namespace {
 
@@ -13,7 +15,7 @@ constexpr int32_t patchOffset = 16;
 constexpr int32_t patchLength = 76;
 
 // Highest address the length word and the unpacked program may reach.
-constexpr uint32_t memoryLimit = 0x0C780000;
+constexpr uint32_t memoryLimit = unpackLimit;
 
 // The FXE3 stub keeps its probability variables in a working area of this
 // size right behind the unpacked block, at its end rounded up to a multiple
@@ -36,14 +38,8 @@ uint64_t blockAndWorkingAreaEnd(uint32_t dataStart, int32_t inputSize) {
     return alignedEnd + fxe3WorkingAreaSize;
 }
 
-uint32_t readWord(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
 void putWord(uint8_t* patch, int32_t stubOffset, uint32_t value) {
-    uint8_t* bytes = patch + (stubOffset - patchOffset);
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    writeLittleEndian32(patch + (stubOffset - patchOffset), value);
 }
 
 int32_t writeStub(OutputStream& writer, const uint8_t* image, int32_t length) {
@@ -53,7 +49,7 @@ int32_t writeStub(OutputStream& writer, const uint8_t* image, int32_t length) {
 int32_t finishStub(OutputStream& writer, int32_t headerSize, const StubParameters& parameters,
                    const uint8_t* image, MemoryEnd memoryEnd) {
     // B, where the crunched data lies behind the stub, is the stub's dataStart.
-    const uint32_t dataStart = readWord(image + 12);
+    const uint32_t dataStart = readLittleEndian32(image + 12);
     const uint32_t crunchedEnd = dataStart + static_cast<uint32_t>(parameters.crunchedSize);
 
     uint8_t patch[patchLength];

@@ -1,3 +1,4 @@
+// Format: docs/stub-frame.md
 // The decruncher stubs: writing them in front of the crunched data, and
 // filling their parameter words once the sizes are known. All of them share
 // the header layout and the parameter words; the oversize warning counts

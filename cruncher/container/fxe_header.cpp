@@ -6,6 +6,7 @@
 
 #include "container/fxe_template.h"
 #include "container/icon_loaders.h"
+#include "streams/little_endian.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ void putText(FxeHeaderImage& header, int32_t offset, const char* text) {
     for (int32_t i = 0; i < fxeTextFieldSize && text[i] != '\0'; ++i) field[i] = static_cast<uint8_t>(text[i]);
 }
 
-void littleEndian(uint8_t* bytes, int32_t value) {
-    const auto bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
+void littleEndian(uint8_t* bytes, int32_t value) { writeLittleEndian32(bytes, static_cast<uint32_t>(value)); }
 
 }  // namespace
 

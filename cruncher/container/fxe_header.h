@@ -1,3 +1,4 @@
+// Format: docs/fxe-header.md
 // The FXE header: built-in template, title, author, icon, and the size fix-up.
 #pragma once
 

@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "container/gp_logo.h"
+#include "streams/little_endian.h"
 
 namespace {
 
 void putWord(FxeHeaderImage& header, int32_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) header[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    writeLittleEndian32(header.data() + offset, value);
 }
 
 FxeHeaderImage buildTemplate() {

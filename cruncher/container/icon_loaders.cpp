@@ -8,6 +8,7 @@
 #include "streams/io_exception.h"
 #include "streams/open_failure_reason.h"
 #include "streams/open_modes.h"
+#include "streams/little_endian.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ uint32_t word32(const uint8_t* bytes, int32_t offset) {
 }
 
 uint16_t word16(const uint8_t* bytes, int32_t offset) {
-    return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+    return readLittleEndian16(bytes + offset);
 }
 
 // Opens `path` for reading; nullptr when it cannot be opened (the reader has

@@ -8,5 +8,5 @@ extern const uint8_t fxe0StubImage[2424];
 extern const int32_t fxe0StubLength;
 extern const uint8_t fxe2StubImage[884];
 extern const int32_t fxe2StubLength;
-extern const uint8_t fxe3StubImage[1664];
+extern const uint8_t fxe3StubImage[1532];
 extern const int32_t fxe3StubLength;

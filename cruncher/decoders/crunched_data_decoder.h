@@ -1,3 +1,4 @@
+// Format: docs/crunched-data.md
 // Decodes crunched data of any of pressling's algorithms, chosen by its
 // magic ("FXP0", "FXP2", "FXP3"), strictly: every malformed code, chunk
 // word, length or padding is an error.

@@ -1,5 +1,6 @@
 #include "decoders/fxe0_decoder.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -64,7 +65,8 @@ std::vector<uint8_t> decodeFxe0(const std::vector<uint8_t>& crunched) {
     const uint32_t expectedLength = littleEndian32(crunched, 4);
 
     std::vector<uint8_t> output;
-    output.reserve(expectedLength);
+    // Never straight to what an untrusted length word claims.
+    output.reserve(std::min<size_t>(expectedLength, 64 * crunched.size()));
     size_t at = 8;
     for (;;) {
         if (at + 2 > crunched.size()) malformed("missing end marker");
@@ -113,6 +115,7 @@ std::vector<uint8_t> decodeFxe0(const std::vector<uint8_t>& crunched) {
                 }
             }
             if (distance > output.size()) malformed("match reaches before the start");
+            if (output.size() + length > expectedLength) malformed("unpacks to more than the length word");
             for (size_t i = 0; i < length; ++i) output.push_back(output[output.size() - distance]);
         }
         at = end;

@@ -1,3 +1,4 @@
+// Format: docs/fxe0.md
 // A host-side decoder of FXE0 crunched data, written from the format's
 // decoding rules, for round-trip tests.
 #pragma once

@@ -1,3 +1,4 @@
+// Format: docs/fxe2.md
 // A host-side decoder of FXE2 crunched data, written from the decoding rules
 // the handheld's decruncher follows: size words, a 32-bit window bit reader
 // and group-record decode tables.

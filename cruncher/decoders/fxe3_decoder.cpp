@@ -4,10 +4,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "streams/crc32.h"
+
 // Written from docs/fxe3.md alone: it shares no code with the engine, so that
 // the round-trip tests check the engine against the document.
 
 namespace {
+
+constexpr size_t checksumSize = 4;
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("FXE3 decode: " + what); }
 
@@ -291,13 +295,20 @@ std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
         if (rc.finalCode() != 0) fail("final code is not 0");
         end = rc.position();
     }
+    // The CRC-32 of the unpacked program follows the range-coded data.
+    if (crunched.size() < end + checksumSize) fail("data ends before the checksum");
+    const size_t checksumAt = end;
+    end += checksumSize;
     if (crunched.size() % 4 != 0 || crunched.size() - end > 3)
-        fail("padding after the range-coded data is not up to a multiple of 4");
+        fail("padding after the checksum is not up to a multiple of 4");
     for (size_t i = end; i < crunched.size(); ++i) {
         if (crunched[i] != 0) fail("non-zero padding byte");
     }
 
     if (filter == 1) undoArm(out);
     if (filter == 2) undoThumb(out);
+    uint32_t stored = 0;
+    for (size_t i = 0; i < checksumSize; ++i) stored |= uint32_t{crunched[checksumAt + i]} << (8 * i);
+    if (crc32Of(out.data(), out.size()) != stored) fail("checksum of the unpacked program does not match");
     return out;
 }

@@ -3,12 +3,9 @@
 #include <string>
 
 #include "driver/console.h"
+#include "streams/little_endian.h"
 
 namespace {
-
-void putWordLittleEndian(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 // The progress line; each rewrite starts with a carriage return to overwrite the last.
 std::string progressText(bool rewrite, int32_t consumed, int32_t inputLength) {
@@ -33,7 +30,7 @@ int32_t writeCrunchedData(Cruncher& engine, CrunchParameters& parameters, Output
 
     // The magic is stored most significant byte first, the length little-endian.
     for (int i = 0; i < 4; ++i) buffer[i] = static_cast<uint8_t>(magic >> (24 - 8 * i));
-    putWordLittleEndian(buffer + 4, static_cast<uint32_t>(inputLength));
+    writeLittleEndian32(buffer + 4, static_cast<uint32_t>(inputLength));
     if (writer.write(buffer, 8) != 8) {
         printError(framingWriteError);
         return -1;

@@ -8,13 +8,11 @@
 #include "decoders/crunched_data_decoder.h"
 #include "driver/command_line.h"
 #include "driver/gxb_header.h"
+#include "streams/little_endian.h"
 
 namespace {
 
-uint32_t wordAt(const std::vector<uint8_t>& bytes, size_t offset) {
-    return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<uint32_t>(bytes[offset + 2]) << 16 | static_cast<uint32_t>(bytes[offset + 3]) << 24;
-}
+uint32_t wordAt(const std::vector<uint8_t>& bytes, size_t offset) { return readLittleEndian32(bytes.data() + offset); }
 
 std::string textField(const std::vector<uint8_t>& file, size_t offset) {
     std::string text;

@@ -8,11 +8,9 @@
 #include "streams/io_exception.h"
 #include "streams/open_failure_reason.h"
 #include "streams/open_modes.h"
+#include "container/memory_map.h"
 
 namespace {
-
-// Above this address an unpacked program may not fit in the handheld's memory.
-constexpr int32_t unpackLimit = 0x0C780000;
 
 int32_t wrappingSum(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -55,7 +53,7 @@ int32_t checkGxbLength(const char* path, int32_t* crunchLength, std::string* fai
                   << std::endl;
         std::cout << "             Gap is " << gap << " bytes" << std::endl;
     }
-    if (wrappingSum(statedLength, result) > unpackLimit) {
+    if (wrappingSum(statedLength, result) > static_cast<int32_t>(unpackLimit)) {
         std::cout << "++ Warning - due gap decompresion MAY fail.." << std::endl;
     }
 

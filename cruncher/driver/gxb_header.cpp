@@ -1,12 +1,10 @@
 #include "driver/gxb_header.h"
 
+#include "streams/little_endian.h"
+
 namespace {
 
-int32_t signedWord(const uint8_t* bytes) {
-    const uint32_t bits = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                          static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-    return static_cast<int32_t>(bits);
-}
+int32_t signedWord(const uint8_t* bytes) { return static_cast<int32_t>(readLittleEndian32(bytes)); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "driver/console.h"
 #include "engines/fxe3_encoder.h"
+#include "streams/little_endian.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool readWhole(InputStream& reader, std::vector<uint8_t>& input, int32_t length)
 int32_t writeWholeInputCrunchedData(InputStream& reader, OutputStream& writer, int32_t inputLength) {
     uint8_t prefix[8];
     for (int i = 0; i < 4; ++i) prefix[i] = static_cast<uint8_t>(fxe3Magic >> (24 - 8 * i));
-    for (int i = 0; i < 4; ++i) prefix[4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(inputLength) >> (8 * i));
+    writeLittleEndian32(prefix + 4, static_cast<uint32_t>(inputLength));
     if (writer.write(prefix, 8) != 8) {
         printError(framingWriteError);
         return -1;

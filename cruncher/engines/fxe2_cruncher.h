@@ -1,7 +1,34 @@
-// The FXE2 engine: each chunk of up to 32767 input bytes is coded with two
-// canonical Huffman codes built for that chunk alone, a main code over
-// literals, the end symbol and 120 match classes, and a length code with
-// which the main code's lengths are sent.
+// Format: docs/fxe2.md
+//
+// The FXE2 engine: LZ with canonical Huffman codes built per chunk.
+//
+// Algorithm. Each chunk of up to 32767 input bytes is coded with two
+// canonical Huffman codes built for that chunk alone: a main code over 377
+// symbols (256 literals, the end of the chunk, and 120 match classes
+// 257 + 8d + n, with d the distance class and n the length class, each
+// followed by d and n extra bits) limited to 15 bits, and a length code over
+// the 16 code lengths 0..15, limited to 7 bits, with which the 377 main-code
+// lengths are sent. Bits go into little-endian 16-bit words, most
+// significant bit first.
+//
+// Parse rule. The match finder's one-step lazy parse (lz2min.h) with a
+// window and a chunk of 32767 bytes, matches of 2 to 256 bytes, searches
+// ending at 256 bytes, and matches of two bytes only up to 63 bytes back.
+//
+// Invariants.
+// - Codes never carry over between chunks; matches do reach into earlier
+//   chunks' output.
+// - A chunk is a whole number of 16-bit words after its size word, so every
+//   size word lies at an even offset; FXE2 never stores a chunk.
+// - The chunk's size is computed from the counts and the code lengths before
+//   anything is written; a chunk that would not fit in the output buffer is
+//   refused (codeTokens returns -1).
+// - Counts stay below 32768 each and 65536 in all (a chunk holds at most
+//   32768 symbols), as the Huffman builder requires.
+//
+// What makes it fast. One counting pass, two builds over small alphabets,
+// one writing pass; every code is looked up by symbol; nothing is allocated
+// per chunk.
 #pragma once
 
 #include <cstdint>

@@ -3,45 +3,55 @@
 #include <algorithm>
 #include <memory>
 
+#include "engines/fxe3_bytes.h"
+
 namespace fxe3 {
 
 namespace {
 
-constexpr int32_t hashBits = 18;
 constexpr uint32_t noPosition = 0xFFFFFFFF;
 
-uint32_t hash3(const uint8_t* p) {
-    const uint32_t v = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
-    return (v * 2654435761u) >> (32 - hashBits);
+int32_t hashBitsFor(uint32_t length) {
+    int32_t bits = 12;
+    while (bits < 20 && (1u << bits) < length) ++bits;
+    return bits;
 }
 
+// Hash chains of 4-byte keys over the whole input.
 class ChainFinder {
 public:
     ChainFinder(const uint8_t* data, uint32_t length, uint32_t depth)
-        : data(data), length(length), depth(depth), head(new uint32_t[1u << hashBits]), prev(new uint32_t[length]) {
-        std::fill(head.get(), head.get() + (1u << hashBits), noPosition);
+        : data(data),
+          length(length),
+          depth(depth),
+          hashBits(hashBitsFor(length)),
+          head(new uint32_t[size_t{1} << hashBits]),
+          prev(new uint32_t[length]) {
+        std::fill(head.get(), head.get() + (size_t{1} << hashBits), noPosition);
     }
 
-    // Inserts every position below `pos` not yet inserted.
+    // Enters every position below `pos` not entered yet.
     void insertUpTo(uint32_t pos) {
-        for (; inserted < pos && inserted + 3 <= length; ++inserted) {
-            const uint32_t h = hash3(data + inserted);
+        const uint32_t end = std::min(pos, length >= 4 ? length - 3 : 0);
+        for (; inserted < end; ++inserted) {
+            const uint32_t h = hash(data + inserted);
             prev[inserted] = head[h];
             head[h] = inserted;
         }
-        inserted = std::max(inserted, pos);
     }
 
-    // Longest match of 3 or more at `pos` (positions below pos inserted).
+    // The longest match of 4 or more at `pos` among the entered positions,
+    // 0 for none.
     uint32_t longest(uint32_t pos, uint32_t& bestDist) const {
-        uint32_t bestLen = 0;
-        if (pos + 3 > length) return 0;
+        if (pos + 4 > length) return 0;
         const uint32_t limit = std::min(maxMatch, length - pos);
-        uint32_t candidate = head[hash3(data + pos)];
-        for (uint32_t step = 0; step < depth && candidate != noPosition; ++step) {
-            if (data[candidate + bestLen] == data[pos + bestLen] || bestLen == 0) {
-                uint32_t len = 0;
-                while (len < limit && data[candidate + len] == data[pos + len]) ++len;
+        const uint8_t* cur = data + pos;
+        uint32_t bestLen = 3;
+        uint32_t candidate = head[hash(cur)];
+        for (uint32_t step = 0; step < depth && candidate != noPosition && candidate < pos; ++step) {
+            const uint8_t* c = data + candidate;
+            if (c[bestLen] == cur[bestLen]) {
+                const uint32_t len = commonLength(c, cur, 0, limit);
                 if (len > bestLen) {
                     bestLen = len;
                     bestDist = pos - candidate - 1;
@@ -50,32 +60,33 @@ public:
             }
             candidate = prev[candidate];
         }
-        return bestLen >= 3 ? bestLen : 0;
+        return bestLen >= 4 ? bestLen : 0;
     }
 
 private:
+    uint32_t hash(const uint8_t* p) const {
+        const uint32_t v = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+        return (v * 0x9E3779B1u) >> (32 - hashBits);
+    }
+
     const uint8_t* data;
     uint32_t length;
     uint32_t depth;
+    int32_t hashBits;
     std::unique_ptr<uint32_t[]> head;
     std::unique_ptr<uint32_t[]> prev;
     uint32_t inserted = 0;
 };
 
 // A match worth less than a few literals is not taken.
-bool worthIt(uint32_t len, uint32_t dist) {
-    if (len < 3) return false;
-    if (len == 3 && dist >= 0x4000) return false;
-    if (len == 4 && dist >= 0x100000) return false;
-    return true;
-}
+bool worthIt(uint32_t len, uint32_t dist) { return len >= 5 || (len == 4 && dist < 0x10000); }
 
 }  // namespace
 
 std::vector<Item> fastParse(const uint8_t* data, uint32_t length, uint32_t depth) {
     std::vector<Item> items;
     if (length == 0) return items;
-    items.reserve(length / 3 + 16);
+    items.reserve(length / 4 + 16);
     ChainFinder finder(data, length, depth);
     uint32_t reps[repCount] = {0, 0, 0, 0};
     bool afterMatch = false;
@@ -84,11 +95,9 @@ std::vector<Item> fastParse(const uint8_t* data, uint32_t length, uint32_t depth
     while (pos < length) {
         const uint32_t limit = std::min(maxMatch, length - pos);
         uint32_t repLen = 0, repIndex = 0;
-        for (uint32_t r = 0; r < repCount; ++r) {
-            if (reps[r] + 1 > pos) continue;
-            const uint8_t* from = data + pos - reps[r] - 1;
-            uint32_t len = 0;
-            while (len < limit && from[len] == data[pos + len]) ++len;
+        for (uint32_t r = 0; r < repCount && limit >= 2; ++r) {
+            if (reps[r] >= pos) continue;
+            const uint32_t len = commonLength(data + pos - reps[r] - 1, data + pos, 0, limit);
             if (len > repLen) {
                 repLen = len;
                 repIndex = r;
@@ -125,7 +134,7 @@ std::vector<Item> fastParse(const uint8_t* data, uint32_t length, uint32_t depth
             afterMatch = true;
             continue;
         }
-        if (afterMatch && reps[0] + 1 <= pos && data[pos] == data[pos - reps[0] - 1]) {
+        if (afterMatch && reps[0] < pos && data[pos] == data[pos - reps[0] - 1]) {
             items.push_back(Item{Item::shortRep, 0, 1, 0});
         } else {
             items.push_back(Item{Item::literal, 0, 1, 0});

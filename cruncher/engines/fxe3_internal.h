@@ -1,22 +1,39 @@
 // The FXE3 engine's internal interface, for tests and benchmarks: encoding
-// with a forced filter and settings, and the engine's own choice.
+// with a forced filter and settings, and how the engine picks them.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "engines/fxe3_encoder.h"
+#include "engines/fxe3_estimate.h"
 #include "engines/fxe3_model.h"
 
 namespace fxe3 {
 
 // The stream (2-byte header and range-coded data) of `input` with exactly
-// this filter and these settings (lc 0..4, lp 0..2, pb 0..2, lc + lp <= 4).
+// this filter and these settings (lc 0..4, lp 0..2, pb 0..2, lc + lp <= 4;
+// anything else throws std::invalid_argument), by the optimal parse.
 std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, const Settings& settings,
                                         const Fxe3Progress& progress = {});
 
-// The filter and settings encodeFxe3 would use for `input`.
+// The filters worth trying on `input`, from how many places each would
+// change: 0 (none) unless branches abound, 1 (ARM) and 2 (Thumb) when their
+// places are more frequent than in random bytes.
+std::vector<uint8_t> candidateFilters(const uint8_t* input, uint32_t length);
+
+// Every candidate filter with every setting, ranked by the cost of a quick
+// parse (fastParse) of the filtered input: cheapest first. Empty input: none.
+std::vector<Estimate> rankCandidates(const uint8_t* input, uint32_t length);
+
+// The best-ranked filter and settings (all 0 for an empty input).
 Settings chooseSettings(const uint8_t* input, uint32_t length);
+
+// encodeFxe3 with the best `candidates` (1 or 2) of the ranking parsed in
+// full, side by side, keeping the smaller stream. Only one runs when the
+// machine has a single core or two parses would need too much memory.
+std::vector<uint8_t> encodeBest(const uint8_t* input, uint32_t length, uint32_t candidates,
+                                const Fxe3Progress& progress = {});
 
 // A copy of `input` with `filter` (0, 1 or 2) applied.
 std::vector<uint8_t> filteredCopy(const uint8_t* input, uint32_t length, uint8_t filter);

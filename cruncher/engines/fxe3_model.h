@@ -85,9 +85,12 @@ struct CoderState {
     uint32_t state = 0;
     uint32_t reps[repCount] = {0, 0, 0, 0};
 
-    uint16_t* literalProbs(uint32_t pos, uint32_t prevByte) {
-        const uint32_t ctx = ((pos & lpMask) << settings.lc) + (prevByte >> (8 - settings.lc));
-        return literal.data() + size_t{0x300} * ctx;
+    uint16_t* literalProbs(uint32_t pos, uint32_t prevByte) { return literal.data() + literalOffset(pos, prevByte); }
+    const uint16_t* literalProbs(uint32_t pos, uint32_t prevByte) const {
+        return literal.data() + literalOffset(pos, prevByte);
+    }
+    size_t literalOffset(uint32_t pos, uint32_t prevByte) const {
+        return size_t{0x300} * (((pos & lpMask) << settings.lc) + (prevByte >> (8 - settings.lc)));
     }
 };
 

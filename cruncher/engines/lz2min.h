@@ -1,7 +1,46 @@
-// The match finder shared by both engines: reads the input in large blocks,
-// keeps a sliding window, finds repeated strings of two bytes or more through
-// chains keyed by the two bytes themselves, and parses each chunk with a
-// one-step lazy rule into the TokenList.
+// LZ2min: the match finder shared by the FXE0 and FXE2 engines.
+// Formats: docs/fxe0.md and docs/fxe2.md (the streams it feeds).
+//
+// Algorithm. The input is read in blocks of chunkLength x chunksPerRead
+// bytes (plus one byte, which tells whether the input goes on and completes
+// the key of the block's last position). The buffer keeps the windowSize
+// bytes before the block as history, so matches reach back across chunks and
+// blocks. Every position gets a slot, 1..windowSize in turn, and is entered
+// in the chain of its key, the two bytes at the position as one 16-bit
+// number: 65536 heads, one per key, with no hashing and no collisions. Each
+// position is also linked to the previous one whose first three bytes hash
+// alike, and the search walks that finer chain: after the key's newest
+// position (always a match of two bytes) only candidates that share the
+// third byte can be longer.
+//
+// Parse rule. One step of lazy matching, chunk by chunk. At each position
+// the longest match is searched (unless the previous position's match
+// already reached goodMatchLength), then the previous position's match is
+// decided: one of length 2 is taken when its distance is at most
+// maxShortMatchDistance, whatever follows; a longer one is taken when it is
+// at least as long as the current position's match, else its first byte
+// becomes a literal. Chunks under 64 bytes are literal runs, unsearched.
+//
+// Invariants.
+// - Only a strictly longer candidate replaces the best, and candidates come
+//   newest first, so among equally long matches the nearest wins.
+// - A search stops at the first match of goodMatchLength or more (">=").
+// - Distances run 1..windowSize: the position exactly windowSize back (its
+//   slot about to be reused) is still in the window; one further is not.
+// - A key's count is the number of its positions still in the window, and
+//   a candidate's ordinal gives its rank in the key's chain, so the step
+//   limit (maxChainSteps) counts as if every position of the key were
+//   walked, and no walk reaches a position that has left.
+// - A match never passes the chunk end nor maxMatchLength; the tokens of a
+//   chunk cover it exactly, in order.
+//
+// What makes it fast. The key needs no hash; the 3-byte chain skips every
+// candidate that could not change the result; each candidate is first tested
+// on the one byte at the current best length; bytes are compared eight at a
+// time; a taken match lowers its candidate's lengthHint, which ends later
+// searches that reach it early; a search ends once the best match fills the
+// room left; the head tables come zeroed from the system, so small inputs
+// touch only a few pages of them; one read serves many chunks.
 #pragma once
 
 #include <cstdint>

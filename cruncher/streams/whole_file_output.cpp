@@ -54,6 +54,17 @@ bool WholeFileOutput::open(fwriter& writer) {
         return true;
     }
     finalPath = target.string();
+    // An existing file that may not be written stays as it is, as it would
+    // if it were opened for writing in place.
+    if (fs::exists(target, error)) {
+        errno = 0;
+        std::FILE* existing = std::fopen(finalPath.c_str(), "ab");
+        if (existing == nullptr) {
+            systemError = errno != 0 ? errno : EACCES;
+            return false;
+        }
+        std::fclose(existing);
+    }
     temporaryPath = temporaryNameBeside(target);
     if (temporaryPath.empty() || writer.open(temporaryPath.c_str(), openWrite) < 0) {
         systemError = temporaryPath.empty() ? EEXIST : writer.lastError();

@@ -8,7 +8,8 @@
 // /dev/null or /dev/stdout, a pipe) cannot be replaced by a rename; it is
 // written directly. An output that is a symbolic link to a regular file is
 // replaced at the link's target, so the link stays a link; an existing
-// file's permission bits carry over to its replacement.
+// file's permission bits carry over to its replacement, and an existing file
+// that may not be written is refused, as an open for writing would refuse it.
 #pragma once
 
 #include <string>

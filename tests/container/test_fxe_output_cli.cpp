@@ -11,28 +11,11 @@
 #include "header_run.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
+#include "support/test_programs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void putWord(Bytes& bytes, size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// A continuous GXB image of `length` bytes stating `length`, with some repeats to crunch.
-Bytes smallProgram(uint32_t length) {
-    Bytes bytes = randomBytes(length, 5);
-    for (size_t i = 1024; i < length; ++i) bytes[i] = bytes[i % 1024];
-    putWord(bytes, 0, 0xEA000005);
-    putWord(bytes, 4, 0x0C000000);
-    putWord(bytes, 8, 0x0C000000 + length);
-    putWord(bytes, 12, 0x0C000000 + length);
-    putWord(bytes, 16, 0x0C000000 + length);
-    putWord(bytes, 20, 0x0C000000 + length);
-    putWord(bytes, 24, 0x0C000000 + length);
-    return bytes;
-}
 
 std::string textField(const Bytes& header, size_t offset) {
     std::string text(header.begin() + offset, header.begin() + offset + 32);

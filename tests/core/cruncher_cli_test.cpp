@@ -49,7 +49,7 @@ TEST(CruncherCommandLine, UsageCasesExitWithStatusOne) {
         ProgramRun run = runPressling(arguments);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.output, banner);
-        EXPECT_EQ(run.errors, usageFor(PRESSLING_BINARY));
+        EXPECT_EQ(run.errors, usageFor(presslingNameAsSeen()));
         EXPECT_FALSE(fs::exists(dir.file("out")));
     }
 }

@@ -209,9 +209,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, Fxe3Inputs,
 // The empty input's crunched data is exactly the 12 bytes of the format
 // description, and with a tight top the stub must not read a code word
 // behind them.
-TEST(Fxe3Empty, TwelveBytesUnpackToTheLengthWordAlone) {
+TEST(Fxe3Empty, SixteenBytesUnpackToTheLengthWordAlone) {
     const Bytes stream = encodeFxe3(nullptr, 0);
-    ASSERT_EQ(frameFxe3(stream, 0), (Bytes{'F', 'X', 'P', '3', 0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(frameFxe3(stream, 0), (Bytes{'F', 'X', 'P', '3', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     expectUnpacks(programFor({}, stream), {}, false, tightTop());
 }
 

@@ -1,4 +1,4 @@
-// The two stub images and the container operations that write and finish
+// The stub images and the container operations that write and finish
 // them: header words, the 76-byte patch, the oversize warning, and the
 // committed images against their assembly sources.
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@ struct Stub {
 const Stub stubs[] = {
     {"FXE0", fxe0StubImage, fxe0StubLength, writeFxe0Decruncher, finishFxe0Decruncher},
     {"FXE2", fxe2StubImage, fxe2StubLength, writeFxe2Decruncher, finishFxe2Decruncher},
+    {"FXE3", fxe3StubImage, fxe3StubLength, writeFxe3Decruncher, finishFxe3Decruncher},
 };
 
 uint32_t wordAt(const uint8_t* bytes, size_t offset) {
@@ -118,12 +119,15 @@ TEST(FinishDecruncher, FailedWriteGivesMinusOne) {
     }
 }
 
-// The block of length word and program, from B, may end at 0x0C780000.
+// The block of length word and program, from B, may end at 0x0C780000; for
+// FXE3 the 0x7000-byte working area behind the block's end, rounded up to a
+// multiple of 4, must end there too.
 TEST(FinishDecruncher, WarnsAboveTheLargestFittingInput) {
     const std::string warning = "++ Warning - Crunched file is oversized and might not run correctly!\n";
     for (const Stub& stub : stubs) {
-        const int32_t largest = static_cast<int32_t>(0x0C780000 - dataStart(stub) - 8);
-        for (const int32_t size : {largest, largest + 1}) {
+        const bool fxe3 = std::string(stub.name) == "FXE3";
+        const int32_t largest = static_cast<int32_t>(0x0C780000 - dataStart(stub) - (fxe3 ? 4 + 0x7000 : 8));
+        for (const int32_t size : {largest - 3, largest, largest + 1}) {
             SCOPED_TRACE(std::string(stub.name) + " " + std::to_string(size));
             ByteSink sink;
             stub.writeDecruncher(sink);

@@ -4,8 +4,6 @@
 // devices are written directly, and a failed file names the system's reason.
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "romsplice_runs.h"
+#include "support/full_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -85,27 +84,6 @@ struct FirmwareFolder {
         fs::create_hard_link(dir.file("fw.bin"), dir.file("hard.bin"));
         fs::create_symlink("new.bin", dir.file("dangling"));
     }
-};
-
-// A small memory-backed file system mounted on a folder, unmounted when
-// the object goes; `mounted` is false where the test may not mount one.
-class SmallTmpfs {
-public:
-    SmallTmpfs(const std::string& folder, const char* size) : path(folder) {
-        fs::create_directory(path);
-        const std::string options = std::string("size=") + size;
-        mounted = mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
-        if (!mounted) reason = std::strerror(errno);
-    }
-    ~SmallTmpfs() {
-        if (mounted) umount2(path.c_str(), MNT_DETACH);
-    }
-    SmallTmpfs(const SmallTmpfs&) = delete;
-    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
-
-    std::string path;
-    bool mounted = false;
-    std::string reason;
 };
 
 }  // namespace

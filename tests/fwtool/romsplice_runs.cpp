@@ -2,20 +2,15 @@
 
 #include <algorithm>
 
+#include "support/full_disk.h"
+
 ProgramRun runRomsplice(const std::vector<std::string>& arguments, const ScratchDir& dir) {
-    return runProgram(ROMSPLICE_BINARY, arguments, dir.path().string());
+    return runProgram(programUnderTest("PRESSLING_TEST_ROMSPLICE", ROMSPLICE_BINARY), arguments, dir.path().string());
 }
 
 ProgramRun runRomspliceWithFileSizeLimit(const std::vector<std::string>& arguments, const ScratchDir& dir,
                                          long limitBytes) {
-    // The shell sets the limit (in 512-byte blocks) and ignores the signal
-    // that would otherwise end the program at the limit; both carry over
-    // into the program it then becomes.
-    const std::string script =
-        "ulimit -f " + std::to_string(limitBytes / 512) + " && trap '' XFSZ && exec \"$0\" \"$@\"";
-    std::vector<std::string> shellArguments = {"-c", script, ROMSPLICE_BINARY};
-    shellArguments.insert(shellArguments.end(), arguments.begin(), arguments.end());
-    return runProgram("/bin/sh", shellArguments, dir.path().string());
+    return runWithFileSizeLimit(ROMSPLICE_BINARY, arguments, dir.path().string(), limitBytes);
 }
 
 std::string bannerText() {

@@ -37,6 +37,7 @@ Bytes craft(const Bytes& data, uint32_t length, const std::function<void(ItemCod
     ItemCoder coder(s, data.data(), stream);
     items(coder);
     coder.finish();
+    appendChecksum(stream, data.data(), length);
     return frameFxe3(stream, length);
 }
 
@@ -86,15 +87,18 @@ TEST(Fxe3Decoder, BadStreamHeader) {
 }
 
 TEST(Fxe3Decoder, EmptyInputRules) {
-    const Bytes empty = {'F', 'X', 'P', '3', 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes empty = {'F', 'X', 'P', '3', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_TRUE(decodeFxe3(empty).empty());
-    expectFault(Bytes(empty.begin(), empty.begin() + 10), "padding");
+    expectFault(Bytes(empty.begin(), empty.begin() + 12), "checksum");
     Bytes longer = empty;
     longer.insert(longer.end(), 4, 0);
     expectFault(longer, "padding");
     Bytes nonZero = empty;
-    nonZero[11] = 1;
+    nonZero[15] = 1;
     expectFault(nonZero, "padding");
+    Bytes badChecksum = empty;
+    badChecksum[10] = 1;
+    expectFault(badChecksum, "checksum");
     Bytes settings = empty;
     settings[9] = 0x52;  // lc 2 lp 2 pb 2 is a valid header, even with no data
     EXPECT_TRUE(decodeFxe3(settings).empty());
@@ -137,16 +141,19 @@ TEST(Fxe3Decoder, FinalCodeNotZero) {
     for (uint32_t pos = 0; pos < 64; ++pos) coder.literal(pos);
     coder.match(64, 63, 64);
     coder.finish();
-    ASSERT_EQ(decodeFxe3(frameFxe3(stream, length)), input);
-    // One more in the last byte leaves every decision as it was and the
-    // final code at 1.
+    Bytes checked = stream;
+    appendChecksum(checked, input.data(), length);
+    ASSERT_EQ(decodeFxe3(frameFxe3(checked, length)), input);
+    // One more in the last byte of the range-coded data leaves every
+    // decision as it was and the final code at 1.
     stream.back() = static_cast<uint8_t>(stream.back() + 1);
     ASSERT_NE(stream.back(), 0);
+    appendChecksum(stream, input.data(), length);
     expectFault(frameFxe3(stream, length), "final code");
 }
 
 TEST(Fxe3Decoder, CodeNotBelowRangeAtStart) {
-    const Bytes bad = {'F', 'X', 'P', '3', 1, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
+    const Bytes bad = {'F', 'X', 'P', '3', 1, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
     expectFault(bad, "first code");
 }
 

@@ -57,9 +57,9 @@ Bytes armLike(size_t words, uint32_t seed) {
 
 }  // namespace
 
-TEST(Fxe3RoundTrip, EmptyInputIsTwelveBytes) {
+TEST(Fxe3RoundTrip, EmptyInputIsSixteenBytes) {
     const Bytes crunched = crunchFxe3(Bytes{});
-    const Bytes expected = {'F', 'X', 'P', '3', 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes expected = {'F', 'X', 'P', '3', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(crunched, expected);
     EXPECT_TRUE(decodeFxe3(crunched).empty());
 }

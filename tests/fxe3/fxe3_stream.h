@@ -9,6 +9,10 @@
 
 std::vector<uint8_t> frameFxe3(const std::vector<uint8_t>& stream, uint32_t length);
 
+// Ends a hand-made stream (header and range-coded data) with the CRC-32 of
+// the `length` unpacked bytes at `data`, as the engine ends its streams.
+void appendChecksum(std::vector<uint8_t>& stream, const uint8_t* data, uint32_t length);
+
 // encodeFxe3 of `input`, framed.
 std::vector<uint8_t> crunchFxe3(const std::vector<uint8_t>& input);
 // encodeWithSettings of `input`, framed.

@@ -1,12 +1,62 @@
 #include "support/run_program.h"
 
+#include <errno.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "support/test_files.h"
+
+namespace {
+
+std::string withUnixLineEnds(std::string text) {
+    std::string::size_type at = 0;
+    while ((at = text.find("\r\n", at)) != std::string::npos) text.erase(at, 1);
+    return text;
+}
+
+// How long a program of the project may run before a test gives up on it: a
+// hang then fails its test instead of stalling the whole suite.
+constexpr auto programTimeLimit = std::chrono::seconds(300);
+
+// Waits for `child` until the time limit; kills it after that. Returns false
+// when the child had to be killed.
+bool waitWithLimit(pid_t child, int& waitStatus) {
+    const auto deadline = std::chrono::steady_clock::now() + programTimeLimit;
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+        const pid_t done = waitpid(child, &waitStatus, WNOHANG);
+        if (done == child) return true;
+        if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &waitStatus, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(20000));
+    }
+}
+
+}  // namespace
+
+std::string programUnderTest(const char* variable, const char* builtPath) {
+    const char* named = std::getenv(variable);
+    return named != nullptr && *named != '\0' ? named : builtPath;
+}
+
+bool programsRunUnderWine() {
+    const char* flag = std::getenv("PRESSLING_TEST_UNDER_WINE");
+    return flag != nullptr && std::string(flag) == "1";
+}
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingDir) {
@@ -31,12 +81,21 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         _exit(127);
     }
     int waitStatus = 0;
-    waitpid(child, &waitStatus, 0);
+    const bool ended = waitWithLimit(child, waitStatus);
     ProgramRun run;
-    run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+    run.status = ended && WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
     Bytes out = readFile(outPath);
     Bytes err = readFile(errPath);
     run.output.assign(out.begin(), out.end());
     run.errors.assign(err.begin(), err.end());
+    if (programsRunUnderWine()) {
+        run.output = withUnixLineEnds(run.output);
+        run.errors = withUnixLineEnds(run.errors);
+    }
+    if (!ended) {
+        ADD_FAILURE() << program << " did not end within " << programTimeLimit.count()
+                      << " s and was killed";
+        run.errors += "\n[killed after the time limit]\n";
+    }
     return run;
 }

@@ -18,15 +18,16 @@
         .text
         .include "stub_frame.inc"
 
-        .equ    STUB_LENGTH, 1664
+        .equ    STUB_LENGTH, 1532
 
-@ The working area, in bytes from its start. Every state has a row of 80
+@ The working area, in bytes from its start; every probability up to the
+@ end of the literal coders starts at 1024. Every state has a row of 80
 @ bytes: isMatch[16], isRep0Long[16], isRep, isRep0, isRep1, isRep2. A
-@ length coder is choice, choice2, low[16][8], mid[16][8], high[256]. The
-@ literal coders begin at 0x1000, 0x600 bytes each; everything up to their
-@ end starts at 1024. A tree's base is its unused probability 0, which may
-@ be a neighbour's place. A length coder: choice at 0, choice2 at 2, high from 4,
-@ low[posState] from 0x202 + 16 posState, mid[posState] from 0x302 + 16 posState.
+@ tree's base is its unused probability 0, which may be a neighbour's place.
+@ A length coder: choice at 0, choice2 at 2, high from 4, low[posState]
+@ from 0x202 + 16 posState, mid[posState] from 0x302 + 16 posState. The
+@ literal coders begin at 0x1000, 0x600 bytes each, so that 16 of them end
+@ at 0x7000.
         .equ    ROW, 80
         .equ    IS_REP0_LONG, 32
         .equ    IS_REP, 64
@@ -104,26 +105,20 @@
         @ every probability 1024
         add     r4, r1, #3
         bic     r4, r4, #3              @ the working area
-        mov     r10, #0x600
-        mov     r10, r10, lsl r12
-        add     r10, r10, #LITERAL
-        add     r10, r4, r10
+        add     r10, r4, #LITERAL
+        mov     r9, #0x600
+        add     r10, r10, r9, lsl r12
         mov     r0, #0x400
         orr     r0, r0, r0, lsl #16
-        mov     r1, r0
-        mov     r3, r0
         mov     r5, r0
-        mov     r11, r4
-1:      stmia   r11!, {r0, r1, r3, r5}
-        cmp     r11, r10
-        blo     1b
+1:      stmdb   r10!, {r0, r5}
+        cmp     r10, r4
+        bhi     1b
 
         mov     r3, r2                  @ output
         mov     r2, r8                  @ input
-        mov     r5, #0                  @ state
-        mov     r6, #1                  @ rep0 + 1
-        ldr     r9, [sp, #END]
-        cmp     r3, r9
+        mov     r5, #0                  @ state; r6 = rep0 + 1 is 1
+        cmp     r3, r1
         beq     decoded                 @ no range-coded data at all
         bl      normalize               @ code: the first four bytes
         bl      normalize
@@ -153,16 +148,15 @@ item:
         add     r9, r9, r9, lsl #1
         add     r11, r4, r9, lsl #9
         add     r11, r11, #LITERAL
-        mov     r12, #0x200
-        adr     r10, literal_done
+        mov     r7, #2
         cmp     r5, #7 * ROW
-        blo     tree
+        blo     plain
         @ after a match: the bits of the byte rep0 + 1 back select the
         @ probabilities until a decoded bit differs from its bit
+matched:
         ldrb    r10, [r3, -r6]
         add     r11, r11, #0x200
         mov     r10, r10, lsl #1
-        mov     r7, #2
 matched_loop:
         mov     r10, r10, lsl #1
         and     r12, r10, #0x200        @ the match bit << 9
@@ -172,12 +166,11 @@ matched_loop:
         addhs   r7, r7, #2
         eor     r9, r7, r12, lsr #8
         tst     r9, #2
-        bne     mismatch
+        subne   r11, r11, #0x200        @ a mismatch: on with the plain tree
+        bne     plain
         cmp     r7, #0x200
         blo     matched_loop
-        b       literal_done
-mismatch:
-        sub     r11, r11, #0x200
+plain:                                  @ the rest of the tree, if any
         mov     r12, #0x200
         adr     r10, literal_done
         cmp     r7, r12
@@ -201,7 +194,7 @@ match:                                  @ r11 = row, r10 = posState
         cmp     r5, #7 * ROW
         movlo   r5, #7 * ROW
         movhs   r5, #10 * ROW
-        add     r11, r4, #MATCH_LEN
+        add     r12, r4, #MATCH_LEN
         b       length
 
 rep:
@@ -218,38 +211,33 @@ rep:
         ldrb    r8, [r3, -r6]
         strb    r8, [r3], #1
         b       item
-rep_other:
+rep_other:                              @ the used distance goes to the front
         add     r12, r11, #IS_REP1
         bl      bit
-        blo     use_rep1
+        ldrlo   r7, [sp, #REP1]         @ rep1
+        strlo   r6, [sp, #REP1]
+        movlo   r6, r7
+        blo     rep_length
         add     r12, r11, #IS_REP2
         bl      bit
         add     r12, sp, #REP1
         ldmia   r12, {r7, r8, r9}       @ rep1, rep2, rep3
-        movhs   r11, r9                 @ rep3 ...
-        movhs   r9, r8
-        movlo   r11, r8                 @ ... or rep2 goes to the front
-        mov     r8, r7
-        mov     r7, r6
-        stmia   r12, {r7, r8, r9}
-        mov     r6, r11
-        b       rep_length
-use_rep1:
-        ldr     r11, [sp, #REP1]
-        str     r6, [sp, #REP1]
-        mov     r6, r11
+        eorhs   r8, r8, r9              @ rep3: swap it with rep2
+        eorhs   r9, r9, r8
+        eorhs   r8, r8, r9
+        stmia   r12, {r6, r7, r9}
+        mov     r6, r8
 rep_length:
         cmp     r5, #7 * ROW
         movlo   r5, #8 * ROW
         movhs   r5, #11 * ROW
-        add     r11, r4, #REP_LEN
+        add     r12, r4, #REP_LEN
 
-@ The length with the coder at r11 and posState in r10. Ends at
+@ The length with the coder at r12 and posState in r10. Ends at
 @ length_done with r7 = 2 len + 12.
 length:
-        mov     r12, r11
         bl      bit                     @ choice
-        add     r11, r11, r10, lsl #4
+        add     r11, r12, r10, lsl #4
         add     r11, r11, #LOW
         adr     r10, length_done
         blo     1f
@@ -299,8 +287,7 @@ slot_done:
         sub     r11, r10, r7
         add     r11, r4, r11, lsl #1
         add     r11, r11, #DIST_SPECIAL
-        mov     r10, #2
-        mov     r12, r10, lsl r12       @ 2 << bits
+        bic     r12, r10, r10, lsr #1   @ 2 << bits
         adr     r10, reverse
         b       tree
 direct:                                 @ bits - 4 direct bits, then 4 align bits
@@ -329,17 +316,12 @@ distance_done:
         add     r6, r6, #1
         ldr     r7, [sp, #LEN]
 
-copy:                                   @ r7 = 2 len + 12, two bytes a round
-        mov     r7, r7, lsr #1
-        sub     r7, r7, #6
-        tst     r7, #1
-        bne     2f
+copy:                                   @ r7 = 2 len + 12
+        sub     r7, r7, #12
 1:      ldrb    r8, [r3, -r6]
         strb    r8, [r3], #1
-2:      ldrb    r8, [r3, -r6]
-        strb    r8, [r3], #1
         subs    r7, r7, #2
-        bgt     1b
+        bne     1b
         b       item
 
 @ The tree at r11 until r7 reaches r12; returns to r10.
@@ -408,40 +390,37 @@ arm:    @ BL: the 24-bit field less (p - START) >> 2
 1:      add     r3, r3, #4
         b       arm
 thumb:  @ BL pair: the 22-bit value less (p - START) >> 1
-        cmp     r3, r10
+        add     r11, r11, #2            @ the pair found lies at r3 - 2
+1:      cmp     r3, r10
         bhs     run_program
         ldrb    r8, [r3, #1]
-        ldrb    r9, [r3, #3]
-        and     r8, r8, #0xF8
-        and     r9, r9, #0xF8
-        cmp     r8, #0xF0
-        cmpeq   r9, #0xF8
-        addne   r3, r3, #2
-        bne     thumb
-        ldrb    r8, [r3]
+        add     r3, r3, #2
+        eor     r8, r8, #0xF0
+        cmp     r8, #8                  @ 11110xxx ...
+        bhs     1b
         ldrb    r9, [r3, #1]
-        and     r9, r9, #7
-        orr     r8, r8, r9, lsl #8      @ the high 11 bits
-        ldrb    r9, [r3, #2]
-        ldrb    r12, [r3, #3]
-        and     r12, r12, #7
-        orr     r9, r9, r12, lsl #8     @ the low 11 bits
+        eor     r9, r9, #0xF8
+        cmp     r9, #8                  @ ... and 11111xxx
+        bhs     1b
+        ldrb    r12, [r3, #-2]
+        orr     r8, r12, r8, lsl #8     @ the high 11 bits
+        ldrb    r12, [r3]
+        orr     r9, r12, r9, lsl #8     @ the low 11 bits
         orr     r8, r9, r8, lsl #11
         sub     r9, r3, r11
         sub     r8, r8, r9, lsr #1
-        strb    r8, [r3, #2]
+        strb    r8, [r3]
         mov     r9, r8, lsr #8
-        and     r9, r9, #7
         orr     r9, r9, #0xF8
-        strb    r9, [r3, #3]
+        strb    r9, [r3, #1]
         mov     r9, r8, lsr #11
-        strb    r9, [r3]
+        strb    r9, [r3, #-2]
         mov     r9, r8, lsr #19
         and     r9, r9, #7
         orr     r9, r9, #0xF0
-        strb    r9, [r3, #1]
-        add     r3, r3, #4
-        b       thumb
+        strb    r9, [r3, #-1]
+        add     r3, r3, #2
+        b       1b
 
 run_program:
         STUB_RUN_PROGRAM

@@ -1,0 +1,28 @@
+// The optimal parse of the FXE3 engine: dynamic programming over blocks of
+// up to 4096 positions with the real coding costs of the adaptive model
+// (matches of every length, rep matches, short reps, and the combinations
+// literal + rep0, match + literal + rep0, rep + literal + rep0), each block
+// coded as soon as it is decided so that the next one is priced with the
+// probabilities as they then stand.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engines/fxe3_model.h"
+
+namespace fxe3 {
+
+struct ParseOptions {
+    uint32_t niceLen = maxMatch;  // a match this long is taken at once
+    uint32_t depth = 512;         // match finder: tree nodes visited per position
+};
+
+// Codes data[0..length) (already filtered) with `settings` and appends the
+// range-coded data to `out`. Calls `progress` with the bytes parsed so far
+// about every 64 KB.
+void optimalEncode(const uint8_t* data, uint32_t length, const Settings& settings, const ParseOptions& options,
+                   std::vector<uint8_t>& out, const std::function<void(uint32_t)>& progress = {});
+
+}  // namespace fxe3
