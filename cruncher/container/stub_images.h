@@ -6,7 +6,7 @@
 
 extern const uint8_t fxe0StubImage[2424];
 extern const int32_t fxe0StubLength;
-extern const uint8_t fxe2StubImage[884];
+extern const uint8_t fxe2StubImage[744];
 extern const int32_t fxe2StubLength;
 extern const uint8_t fxe3StubImage[1532];
 extern const int32_t fxe3StubLength;

@@ -42,6 +42,7 @@ UnpackedProgram runStubProgram(const std::vector<uint8_t>& program, uint32_t inp
 
     ArmMachine machine(options.junkSeed);
     machine.write(ArmMachine::ramBase, program);
+    machine.blockProfile = options.blockProfile;
     machine.memoryTop = options.tightTop ? (working.end + movedSize + 3) & ~3u : options.memoryTop;
     const uint32_t top = machine.memoryTop & ~3u;
     const MemoryRange output{runAddress, blockEnd};

@@ -11,6 +11,8 @@ struct StubRunOptions {
     uint32_t memoryTop = 0x0C7F0000;  // what SWI 0x0B answers
     bool tightTop = false;             // answer just enough room for output (working area) and moved data instead
     uint32_t junkSeed = 0x9E3779B9u;
+    // When set, receives the executed instructions per basic-block address.
+    std::map<uint32_t, uint64_t>* blockProfile = nullptr;
 };
 
 struct UnpackedProgram {
