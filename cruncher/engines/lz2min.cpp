@@ -279,8 +279,12 @@ void LZ2min::findLongestMatch(const CrunchParameters& parameters, int32_t& bestL
     // positions of this key, older than the newest one, that share the
     // 3-byte chain, each as far down the key's chain as its rank says.
     const uint32_t newestNumber = entered - static_cast<uint32_t>(distance);
+    // When the newest position shares the third byte, the 3-byte chain runs
+    // through it, and everything before it there is newer (other 3-byte
+    // values of the same hash, which the walk would pass over): start behind it.
     const uint32_t keyEntered = heads[key].entered;
-    for (uint32_t link = hashHeads[hashOfThreeBytes(current)]; link != 0;) {
+    uint32_t link = current[2] == current[2 - distance] ? links[newest].older : hashHeads[hashOfThreeBytes(current)];
+    while (link != 0) {
         const uint32_t number = link - 1;
         const uint32_t back = entered - number;
         if (back > static_cast<uint32_t>(windowSize)) break;  // left the window, and all older ones too
