@@ -3,7 +3,8 @@
 # output) and packs it with gzip -9, xz -9, xz -9e as raw LZMA1 behind its
 # ARM branch filter (--armthumb for the Thumb program, the peer of FXE3) and
 # zstd -19 in the same run; prints output sizes and wall times, and each
-# tool's time relative to gzip -9.
+# tool's time relative to gzip -9. The inputs are the sample inputs and
+# licenses.txt repeated four times (text with long-range repeats).
 # Usage: bench/compare_compressors.sh [path/to/pressling] [repeats]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,9 +47,13 @@ run_tool() {
   esac
 }
 
+# A longer text: licenses.txt repeated four times, made in the scratch folder.
+text4="$work/licenses-x4.txt"
+for _ in 1 2 3 4; do cat tests/data/licenses.txt; done >"$text4"
+
 printf '%-26s %-13s %10s %10s %9s %8s\n' input tool bytes ratio seconds vs-gzip
 declare -A total_time
-for input in tests/data/newlib-*.gxb tests/data/licenses.txt tests/data/mixed.bin; do
+for input in tests/data/newlib-*.gxb tests/data/licenses.txt "$text4" tests/data/mixed.bin; do
   size=$(stat -c %s "$input")
   gzip_time=$(best_time run_tool gzip-9 "$input" "$work/out")
   for tool in "${tools[@]}"; do

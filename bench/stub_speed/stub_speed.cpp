@@ -6,9 +6,15 @@
 // most 80 (aim 50) over the whole corpus, so its single programs are not
 // flagged. FXE0 and FXE2 output comes from pressling -g; FXE3 output is built
 // in-process from the engine's stream and the stub, framed as pressling
-// frames it. Ends with the stub lengths.
+// frames it. Ends with the stub lengths. With -p it also prints, per
+// algorithm, where the instructions go: the count of every basic block of
+// the stub over the whole corpus, by its offset in the stub (match them with
+// the stub's disassembly), the busiest first.
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,7 +50,14 @@ Bytes crunchedProgram(int algorithm, const std::string& name, const Bytes& input
 int main(int argc, char** argv) {
     // Arguments, when given, pick the algorithms (0, 2, 3); all three by default.
     std::vector<int> algorithms;
-    for (int i = 1; i < argc; ++i) algorithms.push_back(std::atoi(argv[i]));
+    bool profile = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-p") == 0) {
+            profile = true;
+        } else {
+            algorithms.push_back(std::atoi(argv[i]));
+        }
+    }
     if (algorithms.empty()) algorithms = {0, 2, 3};
     const std::vector<std::string> programs{"newlib-libcm-arm.gxb", "newlib-libc-thumb.gxb", "newlib-cxx-arm.gxb",
                                             "newlib-libm-arm-gap.gxb"};
@@ -55,11 +68,14 @@ int main(int argc, char** argv) {
         const double target = algorithm == 0 ? 8 : algorithm == 2 ? 20 : 80;
         uint64_t totalInstructions = 0;
         uint64_t totalBytes = 0;
+        std::map<uint32_t, uint64_t> blocks;
+        StubRunOptions options;
+        if (profile) options.blockProfile = &blocks;
         for (const std::string& name : programs) {
             const Bytes input = dataFile(name);
             const Bytes program = crunchedProgram(algorithm, name, input);
             UnpackedProgram result;
-            if (!program.empty()) result = runStubProgram(program, static_cast<uint32_t>(input.size()));
+            if (!program.empty()) result = runStubProgram(program, static_cast<uint32_t>(input.size()), options);
             const bool exact = result.run.started && Bytes(result.block.begin() + 4, result.block.end()) == input;
             allPassed = allPassed && exact;
             const double perByte = static_cast<double>(result.run.instructions) / static_cast<double>(input.size());
@@ -74,6 +90,18 @@ int main(int argc, char** argv) {
         std::printf("%-26s FXE%d %10llu %10s %14llu %10.2f  (target %g)%s\n", "whole corpus", algorithm,
                     static_cast<unsigned long long>(totalBytes), "", static_cast<unsigned long long>(totalInstructions),
                     corpusPerByte, target, corpusPerByte > target ? "  (ABOVE TARGET)" : "");
+        if (profile) {
+            std::vector<std::pair<uint64_t, uint32_t>> busiest;
+            for (const auto& [address, count] : blocks) busiest.emplace_back(count, address);
+            std::sort(busiest.rbegin(), busiest.rend());
+            std::printf("  FXE%d blocks, busiest first: stub offset, instructions per output byte, share\n", algorithm);
+            for (const auto& [count, address] : busiest) {
+                const double share = static_cast<double>(count) / static_cast<double>(totalInstructions);
+                if (share < 0.001) break;
+                std::printf("  0x%04x %8.3f %6.1f%%\n", address - ArmMachine::ramBase,
+                            static_cast<double>(count) / static_cast<double>(totalBytes), 100 * share);
+            }
+        }
     }
     std::printf("stub lengths: FXE0 %d bytes, FXE2 %d bytes, FXE3 %d bytes\n", static_cast<int>(fxe0StubLength),
                 static_cast<int>(fxe2StubLength), static_cast<int>(fxe3StubLength));

@@ -61,13 +61,9 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
         buffer = new uint8_t[static_cast<size_t>(bufferLength) + spareBytes];
         heads = allocateZeroed<Head>(keyCount);
         hashHeads = allocateZeroed<uint32_t>(hashCount);
-        const size_t slots = static_cast<size_t>(windowSize) + 1;
-        links.older = new uint32_t[3 * slots];
-        links.ordinal = links.older + slots;
-        links.lengthHint = reinterpret_cast<uint16_t*>(links.ordinal + slots);
-        links.key = links.lengthHint + slots;
+        links = new Link[static_cast<size_t>(windowSize) + 1];
     } catch (const std::bad_alloc&) {
-        delete[] links.older;
+        delete[] links;
         std::free(hashHeads);
         std::free(heads);
         delete[] buffer;
@@ -78,7 +74,7 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
 }
 
 LZ2min::~LZ2min() {
-    delete[] links.older;
+    delete[] links;
     std::free(hashHeads);
     std::free(heads);
     delete[] buffer;
@@ -110,12 +106,12 @@ inline void LZ2min::insertPosition() {
         ++slotsUsed;
     } else {
         // The slot is taken from the oldest position; its chain link stays stale.
-        --heads[links.key[slot]].count;
+        --heads[links[slot].key].count;
     }
     Head& head = heads[key];
-    links.ordinal[slot] = head.entered++;
-    links.lengthHint[slot] = untouchedLengthHint;
-    links.key[slot] = key;
+    links[slot].ordinal = head.entered++;
+    links[slot].lengthHint = untouchedLengthHint;
+    links[slot].key = key;
     head.newest = static_cast<uint16_t>(slot);
     ++head.count;
     if (position + 2 <= windowSize + lastReadLength) {
@@ -141,7 +137,7 @@ inline uint32_t hashOfThreeBytes(const uint8_t* bytes) {
 
 inline void LZ2min::chainByThreeBytes(int32_t slotOfIt, uint32_t number, const uint8_t* bytes) {
     uint32_t& head = hashHeads[hashOfThreeBytes(bytes)];
-    links.older[slotOfIt] = head;
+    links[slotOfIt].older = head;
     head = number + 1;
 }
 
@@ -233,7 +229,7 @@ void LZ2min::lazyParse(const CrunchParameters& parameters) {
             const int32_t matchStart = position - 1;
             if (matchStart > runStart) tokens.append(matchStart - runStart, 0, buffer + runStart);
             tokens.append(lastDistance, lastLength, nullptr);
-            links.lengthHint[candidate] = static_cast<uint16_t>(lastLength);
+            links[candidate].lengthHint = static_cast<uint16_t>(lastLength);
             for (int32_t i = 0; i < lastLength - 2; ++i) {
                 insertPosition();
                 key = static_cast<uint16_t>((key << 8) | buffer[position + 1]);
@@ -266,7 +262,7 @@ void LZ2min::findLongestMatch(const CrunchParameters& parameters, int32_t& bestL
                 bestLength = length;
                 bestDistance = distance;
                 bestSlot = candidateSlot;
-                if (bestLength >= goodLength || links.lengthHint[candidateSlot] <= bestLength) return true;
+                if (bestLength >= goodLength || links[candidateSlot].lengthHint <= bestLength) return true;
             }
         }
         // Once the best match fills all the room, no candidate can be longer.
@@ -283,17 +279,21 @@ void LZ2min::findLongestMatch(const CrunchParameters& parameters, int32_t& bestL
     // positions of this key, older than the newest one, that share the
     // 3-byte chain, each as far down the key's chain as its rank says.
     const uint32_t newestNumber = entered - static_cast<uint32_t>(distance);
+    // When the newest position shares the third byte, the 3-byte chain runs
+    // through it, and everything before it there is newer (other 3-byte
+    // values of the same hash, which the walk would pass over): start behind it.
     const uint32_t keyEntered = heads[key].entered;
-    for (uint32_t link = hashHeads[hashOfThreeBytes(current)]; link != 0;) {
+    uint32_t link = current[2] == current[2 - distance] ? links[newest].older : hashHeads[hashOfThreeBytes(current)];
+    while (link != 0) {
         const uint32_t number = link - 1;
         const uint32_t back = entered - number;
         if (back > static_cast<uint32_t>(windowSize)) break;  // left the window, and all older ones too
         int32_t candidateSlot = slot - static_cast<int32_t>(back);
         if (candidateSlot <= 0) candidateSlot += windowSize;
-        link = links.older[candidateSlot];
+        link = links[candidateSlot].older;
         if (number >= newestNumber) continue;
-        if (links.key[candidateSlot] != key || current[2] != current[2 - static_cast<int32_t>(back)]) continue;
-        if (keyEntered - links.ordinal[candidateSlot] > static_cast<uint32_t>(rankLimit)) break;
+        if (links[candidateSlot].key != key || current[2] != current[2 - static_cast<int32_t>(back)]) continue;
+        if (keyEntered - links[candidateSlot].ordinal > static_cast<uint32_t>(rankLimit)) break;
         if (examine(candidateSlot, static_cast<int32_t>(back))) return;
     }
 }

@@ -75,7 +75,8 @@ private:
         uint16_t count;    // positions with this key in the window
         uint32_t entered;  // positions with this key entered since reset
     };
-    // The links table, by slot: four arrays in one allocation.
+    // The links table, by slot: one record per slot, so that a candidate of
+    // the chain walk costs one cache line, not one per field.
     //
     // The chains of a key are walked through a finer index: every position is
     // also chained to the previous one whose first three bytes hash alike
@@ -86,11 +87,11 @@ private:
     // down its key's chain a candidate lies follows from `ordinal`, its rank
     // among the positions entered with that key, so the step limit holds as
     // for a walk through every position of the key.
-    struct Links {
-        uint32_t* older;       // entry number + 1 of the previous position with the same 3-byte hash
-        uint32_t* ordinal;     // the value of heads[key].entered when the position was entered
-        uint16_t* lengthHint;  // 0x8000 on entry, lowered by taken matches
-        uint16_t* key;         // the position's key, needed when it leaves the window
+    struct Link {
+        uint32_t older;       // entry number + 1 of the previous position with the same 3-byte hash
+        uint32_t ordinal;     // the value of heads[key].entered when the position was entered
+        uint16_t lengthHint;  // 0x8000 on entry, lowered by taken matches
+        uint16_t key;         // the position's key, needed when it leaves the window
     };
     static constexpr int32_t hashCount = 65536;
 
@@ -109,7 +110,7 @@ private:
 
     uint8_t* buffer = nullptr;  // bufferLength + 8 bytes
     Head* heads = nullptr;      // 65536 entries
-    Links links{};              // windowSize + 1 entries each
+    Link* links = nullptr;      // windowSize + 1 entries
     uint32_t* hashHeads = nullptr;  // hashCount entries: entry number + 1 of the newest position, 0 for none
     bool headsClear = true;         // both head tables are still as allocated, all zero
 

@@ -21,7 +21,7 @@ char algorithmOf(const std::vector<uint8_t>& program) {
 }  // namespace
 
 uint32_t stubStackAllowance(const std::vector<uint8_t>& program) {
-    return 12 + (algorithmOf(program) == '2' ? 0xB80 : 256);
+    return 12 + (algorithmOf(program) == '2' ? 0xBC0 : 256);
 }
 
 MemoryRange fxe3WorkingArea(uint32_t runAddress, uint32_t inputSize) {
@@ -42,6 +42,7 @@ UnpackedProgram runStubProgram(const std::vector<uint8_t>& program, uint32_t inp
 
     ArmMachine machine(options.junkSeed);
     machine.write(ArmMachine::ramBase, program);
+    machine.blockProfile = options.blockProfile;
     machine.memoryTop = options.tightTop ? (working.end + movedSize + 3) & ~3u : options.memoryTop;
     const uint32_t top = machine.memoryTop & ~3u;
     const MemoryRange output{runAddress, blockEnd};

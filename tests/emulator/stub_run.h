@@ -11,6 +11,8 @@ struct StubRunOptions {
     uint32_t memoryTop = 0x0C7F0000;  // what SWI 0x0B answers
     bool tightTop = false;             // answer just enough room for output (working area) and moved data instead
     uint32_t junkSeed = 0x9E3779B9u;
+    // When set, receives the executed instructions per basic-block address.
+    std::map<uint32_t, uint64_t>* blockProfile = nullptr;
 };
 
 struct UnpackedProgram {
@@ -21,7 +23,7 @@ struct UnpackedProgram {
 
 // Bytes of stack the stub may use below the initial sp: the three clock words,
 // then 256 bytes (FXE0, and FXE3 for its variables and the SWI 0x0F buffer)
-// or 0xB80 bytes of decode tables (FXE2).
+// or 0xBC0 bytes of decode tables and per-length counts (FXE2).
 uint32_t stubStackAllowance(const std::vector<uint8_t>& program);
 
 // The FXE3 stub's working area: 0x7000 bytes from the end of the unpacked

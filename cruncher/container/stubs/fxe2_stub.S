@@ -12,16 +12,23 @@
 @ the window looks up to two words ahead, and behind the last chunk lie only
 @ the end marker and the top of memory.
 @
-@ Both codes of a chunk are decoded through the same kind of table, built
-@ by one routine from the code lengths: the used symbols in canonical order
-@ (halfwords) and one group record per code length 1 to 15, then a closing
-@ record. A record holds the first window above the length's codes, halved
-@ so that it fits in 32 bits (lengths without codes repeat the one before),
-@ and where the length's code 0 would stand in the symbol list. The search
-@ takes the first record above the window. The main code has a 512-word
-@ table in front of that, indexed by the next 9 bits: symbol << 8 | code
-@ length for the codes of up to 9 bits, 256 << 8 (end symbol, no bits) for
-@ the longer ones, which go to the search.
+@ Symbols are kept as symbol - 256: literals are negative, the end symbol is
+@ 0 and a match class is 1 + 8 d + n, so one signed shift tells them apart.
+@
+@ Both codes of a chunk are built by the same code from their lengths: a
+@ counting pass and a placing pass (one routine, run twice: the first time
+@ every length's list starts at the same place, so the pointers only count)
+@ give the used symbols in canonical order (halfwords), and one group record
+@ per code length 1 to 15: where the length's code 0 would stand in the
+@ symbol list, and the first window above the length's codes, halved so that
+@ it fits in 32 bits (lengths without codes repeat the one before). Unused
+@ symbols stay in the scratch space of the counting pass; a last record
+@ stops every search, also for windows in a code's free space. The
+@ search takes the first record above the window. The length code is decoded
+@ by that search; the main code has a 512-word table in front of it, indexed
+@ by the next 9 bits: (symbol - 256) << 8 | code length for the codes of up
+@ to 9 bits, 0 for the longer ones, which go to the search. The table is
+@ filled by the same search, entry by entry, the records walked only once.
 
         .syntax unified
         .arm
@@ -30,18 +37,20 @@
 
         .equ    STUB_LENGTH, 744
 
-@ Offsets in the table area. The main-code lengths and the length-code
-@ lengths are only needed until the main table is filled.
+@ Offsets in the table area. The code lengths (of either code) are only
+@ needed until the code's symbol list is made; they end at r9. The counting
+@ pass writes its halfwords from offset 0 up, and the placing pass the unused
+@ symbols from twice their count up, both below 1508.
         .equ    MAIN_TABLE, 0           @ 512 words
-        .equ    LENGTH_LENGTHS, 0       @ 16 bytes
-        .equ    MAIN_LENGTHS, 16        @ 377 bytes
-        .equ    SYMBOLS, 2048           @ up to 377 halfwords
-        .equ    SAVED_LR, 2804          @ return address of build
-        .equ    GROUPS, 2816            @ 16 records of 2 words
-        .equ    TABLE_AREA, 0xB80
+        .equ    LENGTHS_END, 2048       @ up to 377 bytes below
+        .equ    SYMBOLS, 2048           @ 377 halfwords
+        .equ    GROUPS, 2816            @ 16 records of 2 words: base, limit
+        .equ    COUNTS, 2944            @ 16 words: per code length, the
+                                        @ end of its symbols in the list
+        .equ    TABLE_AREA, 0xBC0
 
-@ registers: r1 input, r2 output, r3 window, r4 spare count, r6 table area,
-@ r8 next chunk word; refill uses r11 and r12.
+@ registers: r1 input, r2 output, r3 window, r4 spare count, r8 next chunk
+@ word, r9 the end of the code lengths, sp the table area; refill uses r11, r12.
 
 @ Takes the number of bits in the low byte of \reg.
 .macro TAKE_REG reg
@@ -52,9 +61,9 @@
 
         .global _start
         STUB_HEADER STUB_LENGTH
-        STUB_START_UP r8
+        STUB_START_UP r8, 0
         sub     sp, sp, #TABLE_AREA
-        mov     r6, sp
+        add     r9, sp, #LENGTHS_END
 
 next_chunk:                                     @ r8: the chunk word
         mov     r1, r8
@@ -67,38 +76,68 @@ next_chunk:                                     @ r8: the chunk word
         bl      refill
         bl      refill
 
-        @ the 16 length-code lengths, 3 bits each, and their code
-        mov     r9, r6
-        add     r7, r6, #LENGTH_LENGTHS + 16
+        @ the 16 length-code lengths, 3 bits each (the carry is clear: the
+        @ chunk word compared below 0xFF00, r7 counts up to 0)
+        mvn     r6, #239                        @ r6 = symbols - 256
+        mvn     r7, #15
 1:      mov     r0, #3
         bl      getbits
-        sub     r0, r0, #8
-        strb    r0, [r9], #1
-        cmp     r9, r7
-        blo     1b
-        sub     r9, r9, #16
-        bl      build
+        strb    r0, [r9, r7]
+        adds    r7, r7, #1
+        bne     1b
+
+build:  @ the symbol list and the group records of the code whose r6 + 256
+        @ lengths end at r9; r7 = 0
+        add     r12, sp, #COUNTS
+        mov     r10, #64
+6:      subs    r10, r10, #4
+        str     r7, [r12, r10]
+        bne     6b
+        bl      place                           @ counts: 2 x count as offset
+        mov     r5, #SYMBOLS                    @ where the length's codes begin
+        mov     r11, r5                         @ where code 0 of the length goes
+        add     r7, sp, #GROUPS
+        mov     r10, #1                         @ code length
+8:      ldr     lr, [r12, r10, lsl #2]
+        str     r5, [r12, r10, lsl #2]
+        add     r5, r5, lr
+        sub     lr, r5, r11                     @ 2 x (last code + 1)
+        rsb     r0, r10, #30
+        mov     lr, lr, lsl r0                  @ first window above, halved
+        orr     r0, r10, r11, lsl #8
+        stmia   r7!, {r0, lr}
+        rsb     r11, r5, r11, lsl #1            @ codes of the next length
+        add     r10, r10, #1
+        cmp     r10, #16
+        blo     8b
+        mov     r0, #0                          @ the last record stops every
+        mvn     lr, #0                          @ search, with no bits and a
+        stmia   r7, {r0, lr}                    @ symbol read in the area
+        bl      place
+        cmp     r6, #0
+        bge     main_table
 
         @ the 377 main-code lengths, and their code
-        add     r9, r6, #MAIN_LENGTHS
-        add     r7, r9, #0x100
-        add     r7, r7, #121
-2:      bl      search
+        mov     r6, #121
+        mvn     r7, #376
+2:      add     r10, sp, #GROUPS
+        bl      search
         TAKE_REG r5
-        mov     r0, r5, lsr #8
-        strb    r0, [r9], #1
-        cmp     r9, r7
-        blo     2b
-        add     r9, r6, #MAIN_LENGTHS
-        bl      build
+        mov     r0, r5, asr #8
+        strb    r0, [r9, r7]
+        adds    r7, r7, #1
+        bne     2b
+        b       build
 
-        @ the main table: the symbol whose code begins with index i
+main_table:  @ each entry i: the search with the window i << 23
         mov     r7, r3
-        mov     r3, #0                          @ i << 23 as the window
+        mov     r3, #0
+        add     r10, sp, #GROUPS
 3:      bl      search
+        sub     r10, r10, #8                    @ the next entry starts there
         cmp     r11, #23                        @ longer than 9 bits: search
-        movlo   r5, #0x10000
-        str     r5, [r6, r3, lsr #21]
+        movlo   r5, #0
+        str     r5, [sp, r3, lsr #21]
         adds    r3, r3, #0x00800000
         bcc     3b
         mov     r3, r7
@@ -106,46 +145,61 @@ next_chunk:                                     @ r8: the chunk word
         @ the chunk's tokens
 decode:
         mov     r7, r3, lsr #23
-        ldr     r5, [r6, r7, lsl #2]
-symbol:                                         @ r5 = symbol << 8 | bits
+        ldr     r5, [sp, r7, lsl #2]
+symbol:                                         @ r5 = (symbol - 256) << 8 | bits
         TAKE_REG r5
-        mov     r7, r5, lsr #8
-        subs    r0, r7, #256
+        movs    r7, r5, asr #8
         strbmi  r7, [r2], #1                    @ literal
         bmi     decode
-        subs    r7, r0, #1
+        subs    r7, r7, #1
         bpl     match
-        ands    r0, r5, #0xFF                   @ end symbol: the next chunk
+        tst     r5, #0xFF                       @ end symbol: the next chunk
         bne     next_chunk
-        add     r10, r6, #GROUPS                @ a code longer than 9 bits
-        add     r10, r10, #(9 * 8)
-        bl      search_from
-        b       symbol
+        add     r10, sp, #(GROUPS + 8 * 8)      @ a code longer than 9 bits
+        adr     lr, symbol
+        @ falls into the search
 
-match:  @ r7 = 8 d + n: length = 1 + 2^n + n bits, distance = 2^d + d bits
+@ The symbol whose code begins the window, from the record at r10 on:
+@ r5 = (symbol - 256) << 8 | length, r11 = 32 - length, r10 behind the
+@ record found.
+search:
+        ldmia   r10!, {r0, r11}
+        cmp     r11, r3, lsr #1
+        bls     search
+        and     r5, r0, #0xFF                   @ the code length
+        rsb     r11, r5, #32
+        mov     r12, r3, lsr r11                @ the code
+        add     r0, r0, r12, lsl #9
+        mov     r0, r0, asr #8
+        ldrsh   r0, [sp, r0]
+        orr     r5, r5, r0, lsl #8
+        mov     pc, lr
+
+match:  @ r7 = 8 d + n: length = 1 + 2^n + n bits, distance = 2^d + d bits;
+        @ the carry is set (by subs) for both calls
         and     r0, r7, #7
         bl      getbits
-        add     r10, r0, #1
+        subs    r10, r0, #0                     @ length - 1
         mov     r0, r7, lsr #3
         bl      getbits
         tst     r10, #1                         @ two bytes a round, one
-        bne     5f                              @ in the first for odd lengths
+        beq     5f                              @ in the first for odd lengths
 4:      ldrb    r12, [r2, -r0]
         strb    r12, [r2], #1
 5:      ldrb    r12, [r2, -r0]
         strb    r12, [r2], #1
         subs    r10, r10, #2
-        bgt     4b
+        bge     4b
         b       decode
 
-@ Takes r0 bits (0 to 15) and returns 2^r0 + their value in r0.
+@ Takes r0 bits (0 to 15) and returns their value in r0, plus 2^r0 when the
+@ carry is set: the window shifted right once with the carry coming in on top.
 getbits:
-        rsb     r12, r0, #32
-        mov     r12, r3, lsr r12                @ 0 when no bits are taken
+        rsb     r11, r0, #31
+        mov     r12, r3, rrx
         mov     r3, r3, lsl r0
         adds    r4, r4, r0, lsl #24
-        mov     r11, #1
-        orr     r0, r12, r11, lsl r0
+        mov     r0, r12, lsr r11
         bpl     refill
         mov     pc, lr
 
@@ -158,53 +212,21 @@ refill:  @ never beyond the chunk: the last one may end right below the top
         sub     r4, r4, #0x10000000
         mov     pc, lr
 
-@ The symbol whose code begins the window: r5 = symbol << 8 | length,
-@ r11 = 32 - length.
-search:
-        add     r10, r6, #GROUPS
-search_from:
-        ldmia   r10!, {r11, r12}
-        cmp     r11, r3, lsr #1
-        bls     search_from
-        and     r5, r12, #0xFF                  @ the code length
-        rsb     r11, r5, #32
-        mov     r0, r3, lsr r11                 @ the code
-        add     r0, r12, r0, lsl #9
-        mov     r0, r0, asr #8
-        ldrh    r0, [r6, r0]
-        orr     r5, r5, r0, lsl #8
-        mov     pc, lr
-
-@ Builds the symbol list and the group records from the code lengths at r9
-@ up to r7. Uses r0, r5, r7, r10 to r12 and lr.
-build:
-        str     lr, [r6, #SAVED_LR]
-        sub     lr, r7, r9                      @ the number of symbols
-        add     r5, r6, #SYMBOLS                @ next list entry
-        mov     r11, r5                         @ where code 0 of the length goes
-        add     r7, r6, #GROUPS
-        mov     r12, #1                         @ code length
-6:      mov     r10, #0                         @ symbol
-7:      ldrb    r0, [r9, r10]
-        cmp     r0, r12
-        strheq  r10, [r5], #2
+@ One pass over the r6 + 256 code lengths that end at r9: each symbol - 256
+@ goes as a halfword to the offset that its length's count word holds, and
+@ the word moves on two bytes. Uses r0, r5, r7, r10.
+place:
+        sub     r7, r9, r6
+        mvn     r10, #255
+9:      ldrb    r0, [r7, r10]
+        ldr     r5, [r12, r0, lsl #2]
+        strh    r10, [sp, r5]
+        add     r5, r5, #2
+        str     r5, [r12, r0, lsl #2]
         add     r10, r10, #1
-        cmp     r10, lr
-        blo     7b
-        sub     r0, r5, r11                     @ 2 x (last code + 1)
-        rsb     r10, r12, #30
-        mov     r0, r0, lsl r10                 @ first window above, halved
-        sub     r10, r11, r6
-        orr     r10, r12, r10, lsl #8
-        stmia   r7!, {r0, r10}
-        rsb     r11, r5, r11, lsl #1            @ codes of the next length
-        add     r12, r12, #1
-        cmp     r12, #16
-        blo     6b
-        mvn     r0, #0                          @ closing record, no bits
-        mov     r10, #(SYMBOLS << 8)
-        stmia   r7, {r0, r10}
-        ldr     pc, [r6, #SAVED_LR]
+        cmp     r10, r6
+        blt     9b
+        mov     pc, lr
 
 run_program:
         STUB_RUN_PROGRAM
