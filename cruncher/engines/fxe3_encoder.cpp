@@ -1,7 +1,6 @@
 #include "engines/fxe3_encoder.h"
 
 #include <algorithm>
-#include <exception>
 #include <stdexcept>
 #include <thread>
 
@@ -9,7 +8,6 @@
 #include "engines/fxe3_estimate.h"
 #include "engines/fxe3_fast_parser.h"
 #include "engines/fxe3_internal.h"
-#include "engines/fxe3_match_finder.h"
 #include "engines/fxe3_parser.h"
 
 namespace fxe3 {
@@ -18,19 +16,23 @@ namespace {
 
 // Chain steps of the quick parse that ranks the candidates.
 constexpr uint32_t estimateDepth = 8;
-// Memory the engine may give two optimal parses running side by side.
-constexpr uint64_t parallelMemoryLimit = 200ull << 20;
 
 void checkSettings(const Settings& s) {
     if (s.filter > 2 || s.lc > 4 || s.lp > 2 || s.pb > 2 || s.lc + s.lp > 4)
         throw std::invalid_argument("FXE3: bad filter or settings");
 }
 
+// The match finder gets a thread of its own when the machine has a second
+// core and the input is large enough to repay it.
+bool finderThreadPays(uint32_t length) { return length >= (256u << 10) && std::thread::hardware_concurrency() >= 2; }
+
 std::vector<uint8_t> encodeFiltered(const uint8_t* data, uint32_t length, const Settings& settings,
                                     const Fxe3Progress& progress) {
     std::vector<uint8_t> out = {settings.filter, settings.headerByte()};
     out.reserve(2 + length / 2);
-    optimalEncode(data, length, settings, ParseOptions{}, out, progress);
+    ParseOptions options;
+    options.threadedFinder = finderThreadPays(length);
+    optimalEncode(data, length, settings, options, out, progress);
     return out;
 }
 
@@ -86,41 +88,16 @@ std::vector<uint8_t> encodeBest(const uint8_t* input, uint32_t length, uint32_t 
                                 const Fxe3Progress& progress) {
     if (length == 0) return {0, 0};
     const std::vector<Estimate> ranked = rankCandidates(input, length);
-    const Settings first = ranked[0].settings;
-    const bool second = candidates >= 2 && ranked.size() >= 2 && std::thread::hardware_concurrency() >= 2 &&
-                        2 * (MatchFinder::memoryFor(length) + 2ull * length) <= parallelMemoryLimit;
-    if (!second) return encodeWithSettings(input, length, first, progress);
-
-    const Settings other = ranked[1].settings;
-    const std::vector<uint8_t> data = filteredCopy(input, length, first.filter);
-    std::vector<uint8_t> otherData;
-    if (other.filter != first.filter) otherData = filteredCopy(input, length, other.filter);
-    const uint8_t* otherInput = other.filter == first.filter ? data.data() : otherData.data();
-
-    // The second candidate runs beside the first; should it fail (for want
-    // of memory, say), the first one's stream stands alone.
-    std::vector<uint8_t> otherStream;
-    std::thread worker([&] {
-        try {
-            otherStream = encodeFiltered(otherInput, length, other, {});
-        } catch (const std::exception&) {
-            otherStream.clear();
-        }
-    });
-    std::vector<uint8_t> stream;
-    try {
-        stream = encodeFiltered(data.data(), length, first, progress);
-    } catch (...) {
-        worker.join();
-        throw;
+    std::vector<uint8_t> best;
+    for (uint32_t i = 0; i < std::max(candidates, 1u) && i < ranked.size(); ++i) {
+        std::vector<uint8_t> stream = encodeWithSettings(input, length, ranked[i].settings, i == 0 ? progress : Fxe3Progress{});
+        if (best.empty() || stream.size() < best.size()) best = std::move(stream);
     }
-    worker.join();
-    if (!otherStream.empty() && otherStream.size() < stream.size()) return otherStream;
-    return stream;
+    return best;
 }
 
 }  // namespace fxe3
 
 std::vector<uint8_t> encodeFxe3(const uint8_t* input, uint32_t length, const Fxe3Progress& progress) {
-    return fxe3::encodeBest(input, length, 2, progress);
+    return fxe3::encodeBest(input, length, 1, progress);
 }

@@ -29,9 +29,8 @@ std::vector<Estimate> rankCandidates(const uint8_t* input, uint32_t length);
 // The best-ranked filter and settings (all 0 for an empty input).
 Settings chooseSettings(const uint8_t* input, uint32_t length);
 
-// encodeFxe3 with the best `candidates` (1 or 2) of the ranking parsed in
-// full, side by side, keeping the smaller stream. Only one runs when the
-// machine has a single core or two parses would need too much memory.
+// encodeFxe3 with the best `candidates` of the ranking parsed in full, one
+// after the other, keeping the smallest stream (encodeFxe3 parses 1).
 std::vector<uint8_t> encodeBest(const uint8_t* input, uint32_t length, uint32_t candidates,
                                 const Fxe3Progress& progress = {});
 

@@ -14,6 +14,9 @@ struct Match {
     uint32_t dist;  // the coded distance: dist + 1 bytes back
 };
 
+// Room a Match buffer needs for one position's matches.
+constexpr uint32_t maxMatchesPerPosition = 276;
+
 class MatchFinder {
 public:
     // `niceLen`: a match this long ends the search; `depth`: tree nodes

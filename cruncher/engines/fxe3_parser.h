@@ -3,7 +3,9 @@
 // (matches of every length, rep matches, short reps, and the combinations
 // literal + rep0, match + literal + rep0, rep + literal + rep0), each block
 // coded as soon as it is decided so that the next one is priced with the
-// probabilities as they then stand.
+// probabilities as they then stand. Each position keeps the cheapest few
+// ways to reach it that differ in their repeated distances, since a dearer
+// arrival can make what follows cheaper.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,9 @@ namespace fxe3 {
 struct ParseOptions {
     uint32_t niceLen = maxMatch;  // a match this long is taken at once
     uint32_t depth = 512;         // match finder: tree nodes visited per position
+    uint32_t arrivals = 4;        // ways to reach each position kept (1 to 4), by their repeated distances
+    uint32_t matchArrivals = 1;   // of which the cheapest this many go on with new matches
+    bool threadedFinder = false;  // the match finder runs ahead on a thread of its own
 };
 
 // Codes data[0..length) (already filtered) with `settings` and appends the
