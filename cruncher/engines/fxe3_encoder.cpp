@@ -27,11 +27,9 @@ void checkSettings(const Settings& s) {
 bool finderThreadPays(uint32_t length) { return length >= (256u << 10) && std::thread::hardware_concurrency() >= 2; }
 
 std::vector<uint8_t> encodeFiltered(const uint8_t* data, uint32_t length, const Settings& settings,
-                                    const Fxe3Progress& progress) {
+                                    const ParseOptions& options, const Fxe3Progress& progress) {
     std::vector<uint8_t> out = {settings.filter, settings.headerByte()};
     out.reserve(2 + length / 2);
-    ParseOptions options;
-    options.threadedFinder = finderThreadPays(length);
     optimalEncode(data, length, settings, options, out, progress);
     return out;
 }
@@ -76,12 +74,23 @@ Settings chooseSettings(const uint8_t* input, uint32_t length) {
     return rankCandidates(input, length).front().settings;
 }
 
-std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, const Settings& settings,
-                                        const Fxe3Progress& progress) {
+ParseOptions defaultParseOptions(uint32_t length) {
+    ParseOptions options;
+    options.threadedFinder = finderThreadPays(length);
+    return options;
+}
+
+std::vector<uint8_t> encodeWithOptions(const uint8_t* input, uint32_t length, const Settings& settings,
+                                       const ParseOptions& options, const Fxe3Progress& progress) {
     checkSettings(settings);
     if (length == 0) return {settings.filter, settings.headerByte()};
     const std::vector<uint8_t> data = filteredCopy(input, length, settings.filter);
-    return encodeFiltered(data.data(), length, settings, progress);
+    return encodeFiltered(data.data(), length, settings, options, progress);
+}
+
+std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, const Settings& settings,
+                                        const Fxe3Progress& progress) {
+    return encodeWithOptions(input, length, settings, defaultParseOptions(length), progress);
 }
 
 std::vector<uint8_t> encodeBest(const uint8_t* input, uint32_t length, uint32_t candidates,

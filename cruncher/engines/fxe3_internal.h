@@ -8,6 +8,7 @@
 #include "engines/fxe3_encoder.h"
 #include "engines/fxe3_estimate.h"
 #include "engines/fxe3_model.h"
+#include "engines/fxe3_parser.h"
 
 namespace fxe3 {
 
@@ -16,6 +17,13 @@ namespace fxe3 {
 // anything else throws std::invalid_argument), by the optimal parse.
 std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, const Settings& settings,
                                         const Fxe3Progress& progress = {});
+
+// The parse options encodeFxe3 uses for an input of `length` bytes.
+ParseOptions defaultParseOptions(uint32_t length);
+
+// encodeWithSettings with other parse options (for tests and experiments).
+std::vector<uint8_t> encodeWithOptions(const uint8_t* input, uint32_t length, const Settings& settings,
+                                       const ParseOptions& options, const Fxe3Progress& progress = {});
 
 // The filters worth trying on `input`, from how many places each would
 // change: 0 (none) unless branches abound, 1 (ARM) and 2 (Thumb) when their

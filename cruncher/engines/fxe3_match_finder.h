@@ -46,6 +46,7 @@ private:
 
     uint32_t hash3(const uint8_t* p) const;
     uint32_t hash4(const uint8_t* p) const;
+    void prefetchNext(uint32_t candidate) const;
     // Walks the tree of `candidate` for `pos`, re-linking it with pos as the
     // new root; reports longer matches than `maxLen` when `out` is set.
     uint32_t walkTree(uint32_t candidate, uint32_t lenLimit, uint32_t maxLen, Match* out);

@@ -192,12 +192,12 @@ private:
         }
     }
 
-    // Offers a way to reach node `at`; returns whether it was kept.
-    bool offer(uint32_t at, uint32_t price, uint32_t from, uint32_t slot, const Step& step) {
+    // Offers a way to reach node `at` that leaves `reps` and `state`;
+    // returns whether it was kept.
+    bool offer(uint32_t at, uint32_t price, uint32_t from, uint32_t slot, const Step& step, const uint32_t* reps,
+               uint32_t state) {
         if (price >= bar[at]) return false;
         Node& n = nodes[at];
-        uint32_t reps[repCount];
-        const uint32_t state = applyStep(nodes[from].a[slot], step, reps);
         uint32_t end = 0;
         while (end < n.count && !sameKind(reps, state, n.a[end])) ++end;
         if (end < n.count) {
@@ -222,6 +222,13 @@ private:
         a.state = static_cast<uint8_t>(state);
         if (n.count == arrivals) bar[at] = n.a[arrivals - 1].price;
         return true;
+    }
+
+    bool offer(uint32_t at, uint32_t price, uint32_t from, uint32_t slot, const Step& step) {
+        if (price >= bar[at]) return false;
+        uint32_t reps[repCount];
+        const uint32_t state = applyStep(nodes[from].a[slot], step, reps);
+        return offer(at, price, from, slot, step, reps, state);
     }
 
     void codeMatch(uint32_t pos, uint32_t dist, uint32_t len) {
@@ -359,7 +366,8 @@ void Parser::expand(uint32_t pos, uint32_t cur, uint32_t numMatches) {
 
         const uint32_t literalTotal =
             a.price + bitPrices.bit0(pr.isMatch[state][ps]) + literalCost(position, state, reps[0]);
-        const bool literalKept = offer(cur + 1, literalTotal, cur, slot, Step{stepLiteral, 0, 1, 0, 0});
+        const bool literalKept =
+            offer(cur + 1, literalTotal, cur, slot, Step{stepLiteral, 0, 1, 0, 0}, reps, stateAfterLiteral(state));
         const uint32_t matchPrice = a.price + bitPrices.bit1(pr.isMatch[state][ps]);
         const uint32_t repMatchPrice = matchPrice + bitPrices.bit1(pr.isRep[state]);
         if (matchByte == curByte) {
@@ -386,9 +394,13 @@ void Parser::expand(uint32_t pos, uint32_t cur, uint32_t numMatches) {
             const uint32_t len = commonLength(here, from, 2, availNice);
             extendTo(cur + len);
             const uint32_t price = repMatchPrice + pureRepPrice(r, state, ps);
+            uint32_t repsAfter[repCount];
+            std::copy(reps, reps + repCount, repsAfter);
+            useRep(repsAfter, r);
+            const uint32_t stateAfter = stateAfterRep(state);
             for (uint32_t l = len; l >= 2; --l) {
                 offer(cur + l, price + tables.repLen(l, ps), cur, slot,
-                      Step{stepRep, static_cast<uint8_t>(r), static_cast<uint16_t>(l), 0, 0});
+                      Step{stepRep, static_cast<uint8_t>(r), static_cast<uint16_t>(l), 0, 0}, repsAfter, stateAfter);
             }
             if (r == 0) startLen = len + 1;
 
@@ -412,11 +424,14 @@ void Parser::expand(uint32_t pos, uint32_t cur, uint32_t numMatches) {
         uint32_t m = 0;
         while (startLen > matches[m].len) ++m;
         uint32_t longDistPrice = tables.distance(matches[m].dist, 5);
+        const uint32_t stateAfter = stateAfterMatch(state);
+        uint32_t repsAfter[repCount] = {matches[m].dist, reps[0], reps[1], reps[2]};
         for (uint32_t l = startLen;; ++l) {
             const uint32_t dist = matches[m].dist;
             const uint32_t price = normalMatchPrice + tables.matchLen(l, ps) +
                                    (l < 5 ? tables.distance(dist, l) : longDistPrice);
-            offer(cur + l, price, cur, slot, Step{stepMatch, 0, static_cast<uint16_t>(l), 0, dist});
+            offer(cur + l, price, cur, slot, Step{stepMatch, 0, static_cast<uint16_t>(l), 0, dist}, repsAfter,
+                  stateAfter);
             if (l != matches[m].len) continue;
 
             // Match, literal, rep0.
@@ -435,6 +450,7 @@ void Parser::expand(uint32_t pos, uint32_t cur, uint32_t numMatches) {
             }
             if (++m == numMatches) break;
             longDistPrice = tables.distance(matches[m].dist, 5);
+            repsAfter[0] = matches[m].dist;
         }
     }
 }
