@@ -6,7 +6,8 @@
 //   fxe3_bench check infile crunchedfile
 //       decodes crunchedfile with the host decoder and compares with infile
 //   fxe3_bench choose infile
-//       prints the filter and settings the engine would pick
+//       prints the filters and settings the engine ranks best, with their
+//       estimated sizes
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
         if (mode == "crunch" && (argc == 4 || argc == 8 || argc == 12)) {
             const auto start = std::chrono::steady_clock::now();
             std::vector<uint8_t> stream;
-            if (argc == 8) {
+            if (argc >= 8) {
                 fxe3::Settings s;
                 s.filter = static_cast<uint8_t>(std::atoi(argv[4]));
                 s.lc = static_cast<uint8_t>(std::atoi(argv[5]));
@@ -96,8 +97,12 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (mode == "choose" && argc == 3) {
-            const fxe3::Settings s = fxe3::chooseSettings(input.data(), length);
-            std::printf("filter %u lc %u lp %u pb %u\n", s.filter, s.lc, s.lp, s.pb);
+            const std::vector<fxe3::Estimate> ranked = fxe3::rankCandidates(input.data(), length);
+            for (size_t i = 0; i < ranked.size() && i < 40; ++i) {
+                const fxe3::Settings& s = ranked[i].settings;
+                std::printf("filter %u lc %u lp %u pb %u  estimate %llu bytes\n", s.filter, s.lc, s.lp, s.pb,
+                            static_cast<unsigned long long>(ranked[i].cost / 512));
+            }
             return 0;
         }
         return usage();

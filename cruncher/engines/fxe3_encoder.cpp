@@ -8,6 +8,7 @@
 #include "engines/fxe3_estimate.h"
 #include "engines/fxe3_fast_parser.h"
 #include "engines/fxe3_internal.h"
+#include "engines/fxe3_match_stream.h"
 #include "engines/fxe3_parser.h"
 
 namespace fxe3 {
@@ -15,7 +16,7 @@ namespace fxe3 {
 namespace {
 
 // Chain steps of the quick parse that ranks the candidates.
-constexpr uint32_t estimateDepth = 8;
+constexpr uint32_t estimateDepth = 4;
 
 void checkSettings(const Settings& s) {
     if (s.filter > 2 || s.lc > 4 || s.lp > 2 || s.pb > 2 || s.lc + s.lp > 4)
@@ -57,15 +58,56 @@ std::vector<uint8_t> candidateFilters(const uint8_t* input, uint32_t length) {
     return filters;
 }
 
+// The bytes the quick parse ranks the settings on: the whole input up to
+// 1 MB, else 8 pieces of 128 KB spread evenly over it (each starting at a
+// multiple of 4, so that positions keep their place in the word).
+std::vector<uint8_t> estimationSample(const uint8_t* data, uint32_t length) {
+    constexpr uint32_t pieces = 8;
+    constexpr uint32_t piece = 128u << 10;
+    if (length <= pieces * piece) return std::vector<uint8_t>(data, data + length);
+    std::vector<uint8_t> sample;
+    sample.reserve(pieces * piece);
+    const uint32_t step = (length - piece) / (pieces - 1) & ~3u;
+    for (uint32_t k = 0; k < pieces; ++k) sample.insert(sample.end(), data + k * step, data + k * step + piece);
+    return sample;
+}
+
+std::vector<Estimate> rankFiltered(const uint8_t* data, uint32_t length, uint8_t filter) {
+    const std::vector<uint8_t> sample = estimationSample(data, length);
+    const std::vector<Item> items = fastParse(sample.data(), static_cast<uint32_t>(sample.size()), estimateDepth);
+    return estimateSettings(sample.data(), items, filter);
+}
+
+// The quick parse leaves more literals than the optimal one, and those make
+// literal context look better than it turns out, the more so in program code
+// (on the sample programs by 0.1 to 0.4 %; in plain data the estimate holds):
+// of the settings that differ from the best in lc alone and come within
+// 0.35 % of it with a branch filter, 0.15 % without, the one with the fewest
+// context bits goes first.
+void preferFewerContextBits(std::vector<Estimate>& ranked) {
+    if (ranked.empty()) return;
+    const Settings best = ranked.front().settings;
+    size_t pick = 0;
+    for (size_t i = 1; i < ranked.size(); ++i) {
+        const Settings& s = ranked[i].settings;
+        if (s.filter != best.filter || s.lp != best.lp || s.pb != best.pb) continue;
+        const uint64_t margin = ranked.front().cost * (best.filter != 0 ? 35 : 15) / 10000;
+        if (ranked[i].cost > ranked.front().cost + margin) continue;
+        if (s.lc < ranked[pick].settings.lc) pick = i;
+    }
+    std::rotate(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(pick),
+                ranked.begin() + static_cast<std::ptrdiff_t>(pick) + 1);
+}
+
 std::vector<Estimate> rankCandidates(const uint8_t* input, uint32_t length) {
     std::vector<Estimate> all;
     for (uint8_t filter : candidateFilters(input, length)) {
         const std::vector<uint8_t> data = filteredCopy(input, length, filter);
-        const std::vector<Item> items = fastParse(data.data(), length, estimateDepth);
-        const std::vector<Estimate> estimates = estimateSettings(data.data(), items, filter);
+        const std::vector<Estimate> estimates = rankFiltered(data.data(), length, filter);
         all.insert(all.end(), estimates.begin(), estimates.end());
     }
     std::stable_sort(all.begin(), all.end(), [](const Estimate& a, const Estimate& b) { return a.cost < b.cost; });
+    preferFewerContextBits(all);
     return all;
 }
 
@@ -96,13 +138,30 @@ std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, c
 std::vector<uint8_t> encodeBest(const uint8_t* input, uint32_t length, uint32_t candidates,
                                 const Fxe3Progress& progress) {
     if (length == 0) return {0, 0};
-    const std::vector<Estimate> ranked = rankCandidates(input, length);
-    std::vector<uint8_t> best;
-    for (uint32_t i = 0; i < std::max(candidates, 1u) && i < ranked.size(); ++i) {
-        std::vector<uint8_t> stream = encodeWithSettings(input, length, ranked[i].settings, i == 0 ? progress : Fxe3Progress{});
-        if (best.empty() || stream.size() < best.size()) best = std::move(stream);
+    const std::vector<uint8_t> filters = candidateFilters(input, length);
+    if (filters.size() > 1 || candidates > 1) {
+        const std::vector<Estimate> ranked = rankCandidates(input, length);
+        std::vector<uint8_t> best;
+        for (uint32_t i = 0; i < std::max(candidates, 1u) && i < ranked.size(); ++i) {
+            std::vector<uint8_t> stream =
+                encodeWithSettings(input, length, ranked[i].settings, i == 0 ? progress : Fxe3Progress{});
+            if (best.empty() || stream.size() < best.size()) best = std::move(stream);
+        }
+        return best;
     }
-    return best;
+
+    // One filter: its match finder starts on its own thread while the
+    // settings are being ranked.
+    const std::vector<uint8_t> data = filteredCopy(input, length, filters[0]);
+    const ParseOptions options = defaultParseOptions(length);
+    const std::unique_ptr<MatchStream> matches = makeMatchStream(data.data(), length, options);
+    std::vector<Estimate> ranked = rankFiltered(data.data(), length, filters[0]);
+    preferFewerContextBits(ranked);
+    const Settings settings = ranked.front().settings;
+    std::vector<uint8_t> out = {settings.filter, settings.headerByte()};
+    out.reserve(2 + length / 2);
+    optimalEncode(data.data(), length, settings, options, out, progress, matches.get());
+    return out;
 }
 
 }  // namespace fxe3

@@ -117,7 +117,7 @@ std::vector<Item> fastParse(const uint8_t* data, uint32_t length, uint32_t depth
             afterMatch = true;
             continue;
         }
-        if (len > 0 && len < limit) {
+        if (len > 0 && len < std::min(limit, 32u)) {
             // One step of lazy evaluation.
             finder.insertUpTo(pos + 1);
             uint32_t nextDist = 0;

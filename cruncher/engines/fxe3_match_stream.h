@@ -38,7 +38,9 @@ private:
         std::vector<Match> matches;
     };
     static constexpr uint32_t chunkPositions = 1u << 14;
-    static constexpr size_t chunksInFlight = 4;
+    // Chunks the finder may run ahead: about a million positions, so that it
+    // can start while the engine still ranks its candidates.
+    static constexpr size_t chunksInFlight = 64;
 
     void produce();
     // Makes `current` the chunk that holds position `pos`.

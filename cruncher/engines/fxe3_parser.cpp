@@ -24,10 +24,9 @@ enum StepKind : uint8_t {
     stepMatchLitRep0,  // match(dist, len), literal, rep0(len2)
 };
 
-// One way to reach a position: its price from the block's start, the step
-// that ends here and where it starts, and the coder state it leaves.
+// One way to reach a position: the step that ends here and where it
+// starts, and the coder state it leaves (its price is in the node's head).
 struct Arrival {
-    uint32_t price;
     uint32_t reps[repCount];
     uint32_t dist;
     uint16_t from;  // node the step starts at
@@ -39,11 +38,13 @@ struct Arrival {
     uint8_t state;
 };
 
-// A position of the block: its arrivals, cheapest first, no two with the
-// same repeated distances.
-struct Node {
+// What offers to a position look at, kept apart from the arrivals
+// themselves: how many it holds, their prices and kinds. No two arrivals of
+// a position share a kind (see kindOf).
+struct NodeHead {
     uint32_t count;
-    Arrival a[maxArrivals];
+    uint32_t price[maxArrivals];
+    uint32_t kind[maxArrivals];
 };
 
 struct Step {
@@ -95,26 +96,66 @@ inline uint32_t applyStep(const Arrival& src, const Step& step, uint32_t* reps) 
 
 // Arrivals compete when they leave the same repeated distances and both
 // or neither just coded a literal (which decides how the next literal is
-// coded).
-inline bool sameKind(const uint32_t* reps, uint32_t state, const Arrival& a) {
-    return reps[0] == a.reps[0] && reps[1] == a.reps[1] && reps[2] == a.reps[2] && reps[3] == a.reps[3] &&
-           (state < literalStates) == (a.state < literalStates);
+// coded): a hash of those. Two different ones that hash alike only compete
+// as if they were alike, which costs a little compression now and then and
+// never correctness.
+inline uint32_t kindOf(const uint32_t* reps, uint32_t state) {
+    const uint32_t h = (reps[0] * 0x9E3779B1u) ^ (reps[1] * 0x85EBCA77u) ^ (reps[2] * 0xC2B2AE3Du) ^
+                       (reps[3] * 0x27D4EB2Fu);
+    return (h & ~1u) | (state < literalStates ? 1u : 0u);
 }
+
+// The price of the literal at one position, for the arrivals there: the
+// plain one is the same for all that just coded a literal, the matched one
+// depends on the byte at rep0.
+class LiteralPrices {
+public:
+    LiteralPrices(const uint16_t* probs, uint32_t byte) : probs(probs), byte(byte) {}
+
+    uint32_t price(uint32_t state, uint32_t matchByte) {
+        if (state < literalStates) {
+            if (plain == UINT32_MAX) plain = literalPrice(probs, byte);
+            return plain;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            if (matchBytes[i] == matchByte) return matched[i];
+        }
+        const uint32_t p = matchedLiteralPrice(probs, byte, matchByte);
+        if (count < maxArrivals) {
+            matchBytes[count] = matchByte;
+            matched[count++] = p;
+        }
+        return p;
+    }
+
+private:
+    const uint16_t* probs;
+    uint32_t byte;
+    uint32_t plain = UINT32_MAX;
+    uint32_t count = 0;
+    uint32_t matchBytes[maxArrivals];
+    uint32_t matched[maxArrivals];
+};
+
+uint32_t clampedNiceLen(const ParseOptions& options) { return std::min(std::max(options.niceLen, 8u), maxMatch); }
 
 class Parser {
 public:
     Parser(const uint8_t* data, uint32_t length, const Settings& settings, const ParseOptions& options,
-           std::vector<uint8_t>& out)
+           std::vector<uint8_t>& out, MatchStream* stream)
         : data(data),
           length(length),
-          niceLen(std::min(std::max(options.niceLen, 8u), maxMatch)),
+          niceLen(clampedNiceLen(options)),
           arrivals(std::clamp(options.arrivals, 1u, maxArrivals)),
           matchArrivals(std::clamp(options.matchArrivals, 1u, arrivals)),
-          finder(data, length, niceLen, options.depth, options.threadedFinder),
+          ownFinder(stream != nullptr ? nullptr
+                                      : new MatchStream(data, length, niceLen, options.depth, options.threadedFinder)),
+          finder(stream != nullptr ? *stream : *ownFinder),
           coder(settings, data, out),
           cs(coder.coder()),
           posStates(1u << settings.pb),
-          nodes(new Node[optSize + 1]) {
+          heads(new NodeHead[optSize + 1]),
+          arrivalsAt(new Arrival[(optSize + 1) * maxArrivals]) {
         refreshPrices(true);
     }
 
@@ -152,12 +193,6 @@ private:
         }
     }
 
-    uint32_t literalCost(uint32_t pos, uint32_t state, uint32_t rep0) const {
-        const uint16_t* probs = cs.literalProbs(pos, pos == 0 ? 0 : data[pos - 1]);
-        if (state < literalStates) return literalPrice(probs, data[pos]);
-        return matchedLiteralPrice(probs, data[pos], data[pos - rep0 - 1]);
-    }
-
     uint32_t pureRepPrice(uint32_t repIndex, uint32_t state, uint32_t posState) const {
         const Probs& p = cs.probs;
         if (repIndex == 0) return bitPrices.bit0(p.isRep0[state]) + bitPrices.bit1(p.isRep0Long[state][posState]);
@@ -187,30 +222,31 @@ private:
 
     void extendTo(uint32_t end) {
         while (lenEnd < end) {
-            nodes[++lenEnd].count = 0;
+            heads[++lenEnd].count = 0;
             bar[lenEnd] = infinityPrice;
         }
     }
 
-    // Offers a way to reach node `at` that leaves `reps` and `state`;
-    // returns whether it was kept.
+    // Offers a way to reach node `at` that leaves `reps` and `state` (of
+    // kind `kind`); returns whether it was kept.
     bool offer(uint32_t at, uint32_t price, uint32_t from, uint32_t slot, const Step& step, const uint32_t* reps,
-               uint32_t state) {
+               uint32_t state, uint32_t kind) {
         if (price >= bar[at]) return false;
-        Node& n = nodes[at];
-        uint32_t end = 0;
-        while (end < n.count && !sameKind(reps, state, n.a[end])) ++end;
-        if (end < n.count) {
-            if (price >= n.a[end].price) return false;
-        } else if (n.count < arrivals) {
-            end = n.count++;
+        NodeHead& h = heads[at];
+        uint32_t i = 0;
+        while (i < h.count && h.kind[i] != kind) ++i;
+        if (i < h.count) {
+            if (price >= h.price[i]) return false;
+        } else if (h.count < arrivals) {
+            ++h.count;
         } else {
-            end = arrivals - 1;
+            // Full: the dearest arrival, whose price is the bar, gives way.
+            i = 0;
+            while (h.price[i] != bar[at]) ++i;
         }
-        uint32_t p = end;
-        for (; p > 0 && n.a[p - 1].price > price; --p) n.a[p] = n.a[p - 1];
-        Arrival& a = n.a[p];
-        a.price = price;
+        h.price[i] = price;
+        h.kind[i] = kind;
+        Arrival& a = arrivalsAt[at * maxArrivals + i];
         std::copy(reps, reps + repCount, a.reps);
         a.dist = step.dist;
         a.from = static_cast<uint16_t>(from);
@@ -220,15 +256,23 @@ private:
         a.kind = step.kind;
         a.repIndex = step.repIndex;
         a.state = static_cast<uint8_t>(state);
-        if (n.count == arrivals) bar[at] = n.a[arrivals - 1].price;
+        if (h.count == arrivals) bar[at] = *std::max_element(h.price, h.price + arrivals);
         return true;
     }
 
     bool offer(uint32_t at, uint32_t price, uint32_t from, uint32_t slot, const Step& step) {
         if (price >= bar[at]) return false;
         uint32_t reps[repCount];
-        const uint32_t state = applyStep(nodes[from].a[slot], step, reps);
-        return offer(at, price, from, slot, step, reps, state);
+        const uint32_t state = applyStep(arrival(from, slot), step, reps);
+        return offer(at, price, from, slot, step, reps, state, kindOf(reps, state));
+    }
+
+    const Arrival& arrival(uint32_t node, uint32_t slot) const { return arrivalsAt[node * maxArrivals + slot]; }
+
+    // The slot of a node's cheapest arrival.
+    uint32_t cheapest(uint32_t node) const {
+        const NodeHead& h = heads[node];
+        return static_cast<uint32_t>(std::min_element(h.price, h.price + h.count) - h.price);
     }
 
     void codeMatch(uint32_t pos, uint32_t dist, uint32_t len) {
@@ -247,9 +291,9 @@ private:
     void codePath(uint32_t pos, uint32_t end) {
         uint32_t count = 0;
         uint32_t at = end;
-        uint32_t slot = 0;
+        uint32_t slot = cheapest(end);
         while (at != 0) {
-            const Arrival& a = nodes[at].a[slot];
+            const Arrival& a = arrival(at, slot);
             pathNodes[count] = at;
             pathSlots[count] = slot;
             ++count;
@@ -258,7 +302,7 @@ private:
         }
         while (count > 0) {
             --count;
-            const Arrival& a = nodes[pathNodes[count]].a[pathSlots[count]];
+            const Arrival& a = arrival(pathNodes[count], pathSlots[count]);
             uint32_t p = pos + a.from;
             switch (a.kind) {
             case stepLiteral:
@@ -302,6 +346,16 @@ private:
         return finder.find(out);
     }
 
+    // Whether an arrival cheaper than the one of rank `rank` at node `cur`
+    // holds `dist` among its repeated distances.
+    bool sharedWithCheaper(uint32_t cur, const uint32_t* order, uint32_t rank, uint32_t dist) const {
+        for (uint32_t k = 0; k < rank; ++k) {
+            const uint32_t* r = arrival(cur, order[k]).reps;
+            if (r[0] == dist || r[1] == dist || r[2] == dist || r[3] == dist) return true;
+        }
+        return false;
+    }
+
     // Offers every way on from node `cur` (at input position pos + cur),
     // whose matches are matches[0..numMatches).
     void expand(uint32_t pos, uint32_t cur, uint32_t numMatches);
@@ -314,12 +368,14 @@ private:
     uint32_t niceLen;
     uint32_t arrivals;
     uint32_t matchArrivals;
-    MatchStream finder;
+    std::unique_ptr<MatchStream> ownFinder;
+    MatchStream& finder;
     ItemCoder coder;
     const CoderState& cs;
     uint32_t posStates;
     PriceTables tables;
-    std::unique_ptr<Node[]> nodes;
+    std::unique_ptr<NodeHead[]> heads;
+    std::unique_ptr<Arrival[]> arrivalsAt;  // maxArrivals per node
     // Per node: the price an offer must beat, that of its dearest arrival
     // once it holds all it may, else infinity.
     uint32_t bar[optSize + 1];
@@ -355,28 +411,38 @@ void Parser::expand(uint32_t pos, uint32_t cur, uint32_t numMatches) {
     }
     for (uint32_t m = 0; m < numMatches; ++m) litRep0Lens[m] = UINT32_MAX;
 
-    const Node& node = nodes[cur];
-    for (uint32_t slot = 0; slot < node.count; ++slot) {
-        const Arrival& a = node.a[slot];
+    LiteralPrices literal(cs.literalProbs(position, position == 0 ? 0 : here[-1]), here[0]);
+
+    // The arrivals cheapest first: only the first matchArrivals go on with
+    // new matches.
+    const NodeHead& head = heads[cur];
+    uint32_t order[maxArrivals];
+    for (uint32_t i = 0; i < head.count; ++i) order[i] = i;
+    std::sort(order, order + head.count, [&](uint32_t x, uint32_t y) { return head.price[x] < head.price[y]; });
+    for (uint32_t rank = 0; rank < head.count; ++rank) {
+        const uint32_t slot = order[rank];
+        const Arrival& a = arrival(cur, slot);
+        const uint32_t aPrice = head.price[slot];
         const uint32_t state = a.state;
         const uint32_t* reps = a.reps;
         const bool r0Valid = reps[0] < position;
         const uint32_t curByte = here[0];
         const uint32_t matchByte = r0Valid ? here[-static_cast<int64_t>(reps[0]) - 1] : ~curByte;
 
-        const uint32_t literalTotal =
-            a.price + bitPrices.bit0(pr.isMatch[state][ps]) + literalCost(position, state, reps[0]);
-        const bool literalKept =
-            offer(cur + 1, literalTotal, cur, slot, Step{stepLiteral, 0, 1, 0, 0}, reps, stateAfterLiteral(state));
-        const uint32_t matchPrice = a.price + bitPrices.bit1(pr.isMatch[state][ps]);
+        const uint32_t literalTotal = aPrice + bitPrices.bit0(pr.isMatch[state][ps]) + literal.price(state, matchByte);
+        const uint32_t literalState = stateAfterLiteral(state);
+        offer(cur + 1, literalTotal, cur, slot, Step{stepLiteral, 0, 1, 0, 0}, reps, literalState,
+              kindOf(reps, literalState));
+        const uint32_t matchPrice = aPrice + bitPrices.bit1(pr.isMatch[state][ps]);
         const uint32_t repMatchPrice = matchPrice + bitPrices.bit1(pr.isRep[state]);
         if (matchByte == curByte) {
             offer(cur + 1, repMatchPrice + shortRepPrice(state, ps), cur, slot, Step{stepShortRep, 0, 1, 0, 0});
         }
         if (availFull < 2) continue;
 
-        // Literal, then rep0.
-        if (!literalKept && matchByte != curByte && r0Valid) {
+        // Literal, then rep0 (when the byte differs from rep0's, else the
+        // short rep or rep0 itself does better).
+        if (matchByte != curByte && r0Valid) {
             const uint8_t* from = here - reps[0] - 1;
             const uint32_t len2 = commonLength(here, from, 1, std::min(niceLen + 1, availFull)) - 1;
             if (len2 >= 2) {
@@ -389,6 +455,8 @@ void Parser::expand(uint32_t pos, uint32_t cur, uint32_t numMatches) {
         uint32_t startLen = 2;
         for (uint32_t r = 0; r < repCount; ++r) {
             if (reps[r] >= position) continue;
+            // A distance that a cheaper arrival holds too is left to that one.
+            if (rank > 0 && sharedWithCheaper(cur, order, rank, reps[r])) continue;
             const uint8_t* from = here - reps[r] - 1;
             if (from[0] != here[0] || from[1] != here[1]) continue;
             const uint32_t len = commonLength(here, from, 2, availNice);
@@ -398,9 +466,11 @@ void Parser::expand(uint32_t pos, uint32_t cur, uint32_t numMatches) {
             std::copy(reps, reps + repCount, repsAfter);
             useRep(repsAfter, r);
             const uint32_t stateAfter = stateAfterRep(state);
+            const uint32_t kind = kindOf(repsAfter, stateAfter);
             for (uint32_t l = len; l >= 2; --l) {
                 offer(cur + l, price + tables.repLen(l, ps), cur, slot,
-                      Step{stepRep, static_cast<uint8_t>(r), static_cast<uint16_t>(l), 0, 0}, repsAfter, stateAfter);
+                      Step{stepRep, static_cast<uint8_t>(r), static_cast<uint16_t>(l), 0, 0}, repsAfter, stateAfter,
+                      kind);
             }
             if (r == 0) startLen = len + 1;
 
@@ -418,7 +488,7 @@ void Parser::expand(uint32_t pos, uint32_t cur, uint32_t numMatches) {
             }
         }
 
-        if (slot >= matchArrivals || numMatches == 0 || matches[numMatches - 1].len < startLen) continue;
+        if (rank >= matchArrivals || numMatches == 0 || matches[numMatches - 1].len < startLen) continue;
         const uint32_t normalMatchPrice = matchPrice + bitPrices.bit0(pr.isRep[state]);
         extendTo(cur + matches[numMatches - 1].len);
         uint32_t m = 0;
@@ -426,12 +496,13 @@ void Parser::expand(uint32_t pos, uint32_t cur, uint32_t numMatches) {
         uint32_t longDistPrice = tables.distance(matches[m].dist, 5);
         const uint32_t stateAfter = stateAfterMatch(state);
         uint32_t repsAfter[repCount] = {matches[m].dist, reps[0], reps[1], reps[2]};
+        uint32_t kind = kindOf(repsAfter, stateAfter);
         for (uint32_t l = startLen;; ++l) {
             const uint32_t dist = matches[m].dist;
             const uint32_t price = normalMatchPrice + tables.matchLen(l, ps) +
                                    (l < 5 ? tables.distance(dist, l) : longDistPrice);
             offer(cur + l, price, cur, slot, Step{stepMatch, 0, static_cast<uint16_t>(l), 0, dist}, repsAfter,
-                  stateAfter);
+                  stateAfter, kind);
             if (l != matches[m].len) continue;
 
             // Match, literal, rep0.
@@ -451,6 +522,7 @@ void Parser::expand(uint32_t pos, uint32_t cur, uint32_t numMatches) {
             if (++m == numMatches) break;
             longDistPrice = tables.distance(matches[m].dist, 5);
             repsAfter[0] = matches[m].dist;
+            kind = kindOf(repsAfter, stateAfter);
         }
     }
 }
@@ -493,11 +565,10 @@ uint32_t Parser::block(uint32_t pos) {
         return 1;
     }
 
-    Node& start = nodes[0];
-    start.count = 1;
+    heads[0].count = 1;
+    heads[0].price[0] = 0;
     bar[0] = 0;
-    Arrival& a = start.a[0];
-    a.price = 0;
+    Arrival& a = arrivalsAt[0];
     std::copy(cs.reps, cs.reps + repCount, a.reps);
     a.state = static_cast<uint8_t>(cs.state);
     lenEnd = 0;
@@ -522,10 +593,15 @@ uint32_t Parser::block(uint32_t pos) {
 
 }  // namespace
 
+std::unique_ptr<MatchStream> makeMatchStream(const uint8_t* data, uint32_t length, const ParseOptions& options) {
+    return std::make_unique<MatchStream>(data, length, clampedNiceLen(options), options.depth,
+                                         options.threadedFinder);
+}
+
 void optimalEncode(const uint8_t* data, uint32_t length, const Settings& settings, const ParseOptions& options,
-                   std::vector<uint8_t>& out, const std::function<void(uint32_t)>& progress) {
+                   std::vector<uint8_t>& out, const std::function<void(uint32_t)>& progress, MatchStream* matches) {
     if (length == 0) return;
-    auto parser = std::make_unique<Parser>(data, length, settings, options, out);
+    auto parser = std::make_unique<Parser>(data, length, settings, options, out, matches);
     parser->run(progress);
 }
 
