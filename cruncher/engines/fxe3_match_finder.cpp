@@ -26,10 +26,10 @@ MatchFinder::MatchFinder(const uint8_t* data, uint32_t length, uint32_t niceLen,
       niceLen(niceLen),
       depth(depth),
       hash4Bits(hash4BitsFor(length)),
-      head2(new uint32_t[hash2Size]),
-      head3(new uint32_t[size_t{1} << hash3Bits]),
-      head4(new uint32_t[size_t{1} << hash4Bits]),
-      son(new uint32_t[2 * size_t{length} + 2]) {
+      head2(allocateTable(hash2Size)),
+      head3(allocateTable(size_t{1} << hash3Bits)),
+      head4(allocateTable(size_t{1} << hash4Bits)),
+      son(allocateTable(2 * size_t{length} + 2)) {
     std::fill(head2.get(), head2.get() + hash2Size, none);
     std::fill(head3.get(), head3.get() + (size_t{1} << hash3Bits), none);
     std::fill(head4.get(), head4.get() + (size_t{1} << hash4Bits), none);

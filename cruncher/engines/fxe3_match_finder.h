@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engines/fxe3_tables.h"
+
 namespace fxe3 {
 
 struct Match {
@@ -57,10 +59,10 @@ private:
     uint32_t depth;
     int32_t hash4Bits;
     uint32_t pos = 0;
-    std::unique_ptr<uint32_t[]> head2;
-    std::unique_ptr<uint32_t[]> head3;
-    std::unique_ptr<uint32_t[]> head4;
-    std::unique_ptr<uint32_t[]> son;  // two links per position: smaller, greater
+    Table head2;
+    Table head3;
+    Table head4;
+    Table son;  // two links per position: smaller, greater
 };
 
 }  // namespace fxe3
