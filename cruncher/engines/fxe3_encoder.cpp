@@ -119,6 +119,10 @@ Settings chooseSettings(const uint8_t* input, uint32_t length) {
 ParseOptions defaultParseOptions(uint32_t length) {
     ParseOptions options;
     options.threadedFinder = finderThreadPays(length);
+    // Inputs up to 1 MB can afford a fourth arrival per position (about 0.1 %
+    // smaller, a fifth more time); larger ones keep to three so that the
+    // time stays within that of xz -9e.
+    options.arrivals = length <= (1u << 20) ? 4 : 3;
     return options;
 }
 

@@ -417,8 +417,11 @@ void Parser::expand(uint32_t pos, uint32_t cur, uint32_t numMatches) {
     // new matches.
     const NodeHead& head = heads[cur];
     uint32_t order[maxArrivals];
-    for (uint32_t i = 0; i < head.count; ++i) order[i] = i;
-    std::sort(order, order + head.count, [&](uint32_t x, uint32_t y) { return head.price[x] < head.price[y]; });
+    for (uint32_t i = 0; i < head.count; ++i) {
+        uint32_t j = i;
+        for (; j > 0 && head.price[order[j - 1]] > head.price[i]; --j) order[j] = order[j - 1];
+        order[j] = i;
+    }
     for (uint32_t rank = 0; rank < head.count; ++rank) {
         const uint32_t slot = order[rank];
         const Arrival& a = arrival(cur, slot);
