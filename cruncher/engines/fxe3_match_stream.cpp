@@ -1,6 +1,7 @@
 #include "engines/fxe3_match_stream.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace fxe3 {
 
@@ -8,7 +9,12 @@ MatchStream::MatchStream(const uint8_t* data, uint32_t length, uint32_t niceLen,
     : finder(data, length, niceLen, depth), length(length), threaded(threaded) {
     if (!threaded) return;
     for (size_t i = 0; i < chunksInFlight; ++i) spare.push_back(std::make_unique<Chunk>());
-    worker = std::thread([this] { produce(); });
+    try {
+        worker = std::thread([this] { produce(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the finder runs in line after all.
+        this->threaded = false;
+    }
 }
 
 MatchStream::~MatchStream() {

@@ -240,9 +240,8 @@ private:
         } else if (h.count < arrivals) {
             ++h.count;
         } else {
-            // Full: the dearest arrival, whose price is the bar, gives way.
-            i = 0;
-            while (h.price[i] != bar[at]) ++i;
+            // Full: the dearest arrival gives way.
+            i = static_cast<uint32_t>(std::max_element(h.price, h.price + arrivals) - h.price);
         }
         h.price[i] = price;
         h.kind[i] = kind;
