@@ -1,11 +1,13 @@
 // Usage:
-//   fxe3_bench crunch infile outfile [filter lc lp pb]
+//   fxe3_bench crunch infile outfile [filter lc lp pb [arrivals matchArrivals threaded depth]]
 //       FXE3 crunched data of infile ("FXP3", length, stream, padding), with
-//       the engine's own choice or the given filter and settings
+//       the engine's own choice or the given filter and settings (and parse
+//       options)
 //   fxe3_bench check infile crunchedfile
 //       decodes crunchedfile with the host decoder and compares with infile
 //   fxe3_bench choose infile
-//       prints the filter and settings the engine would pick
+//       prints the filters and settings the engine ranks best, with their
+//       estimated sizes
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +46,9 @@ std::vector<uint8_t> frame(const std::vector<uint8_t>& stream, uint32_t length) 
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: fxe3_bench crunch in out [filter lc lp pb] | check in crunched | choose in\n");
+    std::fprintf(stderr,
+                 "usage: fxe3_bench crunch in out [filter lc lp pb [arrivals matchArrivals threaded depth]]"
+                 " | check in crunched | choose in\n");
     return 2;
 }
 
@@ -56,16 +60,23 @@ int main(int argc, char** argv) {
         const std::string mode = argv[1];
         const std::vector<uint8_t> input = readAll(argv[2]);
         const uint32_t length = static_cast<uint32_t>(input.size());
-        if (mode == "crunch" && (argc == 4 || argc == 8)) {
+        if (mode == "crunch" && (argc == 4 || argc == 8 || argc == 12)) {
             const auto start = std::chrono::steady_clock::now();
             std::vector<uint8_t> stream;
-            if (argc == 8) {
+            if (argc >= 8) {
                 fxe3::Settings s;
                 s.filter = static_cast<uint8_t>(std::atoi(argv[4]));
                 s.lc = static_cast<uint8_t>(std::atoi(argv[5]));
                 s.lp = static_cast<uint8_t>(std::atoi(argv[6]));
                 s.pb = static_cast<uint8_t>(std::atoi(argv[7]));
-                stream = fxe3::encodeWithSettings(input.data(), length, s);
+                fxe3::ParseOptions options = fxe3::defaultParseOptions(length);
+                if (argc == 12) {
+                    options.arrivals = static_cast<uint32_t>(std::atoi(argv[8]));
+                    options.matchArrivals = static_cast<uint32_t>(std::atoi(argv[9]));
+                    options.threadedFinder = std::atoi(argv[10]) != 0;
+                    options.depth = static_cast<uint32_t>(std::atoi(argv[11]));
+                }
+                stream = fxe3::encodeWithOptions(input.data(), length, s, options);
             } else {
                 stream = encodeFxe3(input.data(), length);
             }
@@ -86,8 +97,12 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (mode == "choose" && argc == 3) {
-            const fxe3::Settings s = fxe3::chooseSettings(input.data(), length);
-            std::printf("filter %u lc %u lp %u pb %u\n", s.filter, s.lc, s.lp, s.pb);
+            const std::vector<fxe3::Estimate> ranked = fxe3::rankCandidates(input.data(), length);
+            for (size_t i = 0; i < ranked.size() && i < 40; ++i) {
+                const fxe3::Settings& s = ranked[i].settings;
+                std::printf("filter %u lc %u lp %u pb %u  estimate %llu bytes\n", s.filter, s.lc, s.lp, s.pb,
+                            static_cast<unsigned long long>(ranked[i].cost / 512));
+            }
             return 0;
         }
         return usage();

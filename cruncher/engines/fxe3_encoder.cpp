@@ -1,7 +1,6 @@
 #include "engines/fxe3_encoder.h"
 
 #include <algorithm>
-#include <exception>
 #include <stdexcept>
 #include <thread>
 
@@ -9,7 +8,7 @@
 #include "engines/fxe3_estimate.h"
 #include "engines/fxe3_fast_parser.h"
 #include "engines/fxe3_internal.h"
-#include "engines/fxe3_match_finder.h"
+#include "engines/fxe3_match_stream.h"
 #include "engines/fxe3_parser.h"
 #include "streams/crc32.h"
 
@@ -18,20 +17,22 @@ namespace fxe3 {
 namespace {
 
 // Chain steps of the quick parse that ranks the candidates.
-constexpr uint32_t estimateDepth = 8;
-// Memory the engine may give two optimal parses running side by side.
-constexpr uint64_t parallelMemoryLimit = 200ull << 20;
+constexpr uint32_t estimateDepth = 4;
 
 void checkSettings(const Settings& s) {
     if (s.filter > 2 || s.lc > 4 || s.lp > 2 || s.pb > 2 || s.lc + s.lp > 4)
         throw std::invalid_argument("FXE3: bad filter or settings");
 }
 
+// The match finder gets a thread of its own when the machine has a second
+// core and the input is large enough to repay it.
+bool finderThreadPays(uint32_t length) { return length >= (256u << 10) && std::thread::hardware_concurrency() >= 2; }
+
 std::vector<uint8_t> encodeFiltered(const uint8_t* data, uint32_t length, const Settings& settings,
-                                    const Fxe3Progress& progress) {
+                                    const ParseOptions& options, const Fxe3Progress& progress) {
     std::vector<uint8_t> out = {settings.filter, settings.headerByte()};
     out.reserve(2 + length / 2);
-    optimalEncode(data, length, settings, ParseOptions{}, out, progress);
+    optimalEncode(data, length, settings, options, out, progress);
     return out;
 }
 
@@ -58,15 +59,56 @@ std::vector<uint8_t> candidateFilters(const uint8_t* input, uint32_t length) {
     return filters;
 }
 
+// The bytes the quick parse ranks the settings on: the whole input up to
+// 1 MB, else 8 pieces of 128 KB spread evenly over it (each starting at a
+// multiple of 4, so that positions keep their place in the word).
+std::vector<uint8_t> estimationSample(const uint8_t* data, uint32_t length) {
+    constexpr uint32_t pieces = 8;
+    constexpr uint32_t piece = 128u << 10;
+    if (length <= pieces * piece) return std::vector<uint8_t>(data, data + length);
+    std::vector<uint8_t> sample;
+    sample.reserve(pieces * piece);
+    const uint32_t step = (length - piece) / (pieces - 1) & ~3u;
+    for (uint32_t k = 0; k < pieces; ++k) sample.insert(sample.end(), data + k * step, data + k * step + piece);
+    return sample;
+}
+
+std::vector<Estimate> rankFiltered(const uint8_t* data, uint32_t length, uint8_t filter) {
+    const std::vector<uint8_t> sample = estimationSample(data, length);
+    const std::vector<Item> items = fastParse(sample.data(), static_cast<uint32_t>(sample.size()), estimateDepth);
+    return estimateSettings(sample.data(), items, filter);
+}
+
+// The quick parse leaves more literals than the optimal one, and those make
+// literal context look better than it turns out, the more so in program code
+// (on the sample programs by 0.1 to 0.4 %; in plain data the estimate holds):
+// of the settings that differ from the best in lc alone and come within
+// 0.35 % of it with a branch filter, 0.15 % without, the one with the fewest
+// context bits goes first.
+void preferFewerContextBits(std::vector<Estimate>& ranked) {
+    if (ranked.empty()) return;
+    const Settings best = ranked.front().settings;
+    size_t pick = 0;
+    for (size_t i = 1; i < ranked.size(); ++i) {
+        const Settings& s = ranked[i].settings;
+        if (s.filter != best.filter || s.lp != best.lp || s.pb != best.pb) continue;
+        const uint64_t margin = ranked.front().cost * (best.filter != 0 ? 35 : 15) / 10000;
+        if (ranked[i].cost > ranked.front().cost + margin) continue;
+        if (s.lc < ranked[pick].settings.lc) pick = i;
+    }
+    std::rotate(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(pick),
+                ranked.begin() + static_cast<std::ptrdiff_t>(pick) + 1);
+}
+
 std::vector<Estimate> rankCandidates(const uint8_t* input, uint32_t length) {
     std::vector<Estimate> all;
     for (uint8_t filter : candidateFilters(input, length)) {
         const std::vector<uint8_t> data = filteredCopy(input, length, filter);
-        const std::vector<Item> items = fastParse(data.data(), length, estimateDepth);
-        const std::vector<Estimate> estimates = estimateSettings(data.data(), items, filter);
+        const std::vector<Estimate> estimates = rankFiltered(data.data(), length, filter);
         all.insert(all.end(), estimates.begin(), estimates.end());
     }
     std::stable_sort(all.begin(), all.end(), [](const Estimate& a, const Estimate& b) { return a.cost < b.cost; });
+    preferFewerContextBits(all);
     return all;
 }
 
@@ -82,53 +124,60 @@ std::vector<uint8_t> withChecksum(std::vector<uint8_t> stream, const uint8_t* in
     return stream;
 }
 
-std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, const Settings& settings,
-                                        const Fxe3Progress& progress) {
+ParseOptions defaultParseOptions(uint32_t length) {
+    ParseOptions options;
+    options.threadedFinder = finderThreadPays(length);
+    // Inputs up to 1 MB can afford a fourth arrival per position (about 0.1 %
+    // smaller, a fifth more time); larger ones keep to three so that the
+    // time stays within that of xz -9e.
+    options.arrivals = length <= (1u << 20) ? 4 : 3;
+    return options;
+}
+
+std::vector<uint8_t> encodeWithOptions(const uint8_t* input, uint32_t length, const Settings& settings,
+                                       const ParseOptions& options, const Fxe3Progress& progress) {
     checkSettings(settings);
     if (length == 0) return withChecksum({settings.filter, settings.headerByte()}, input, 0);
     const std::vector<uint8_t> data = filteredCopy(input, length, settings.filter);
-    return withChecksum(encodeFiltered(data.data(), length, settings, progress), input, length);
+    return withChecksum(encodeFiltered(data.data(), length, settings, options, progress), input, length);
+}
+
+std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, const Settings& settings,
+                                        const Fxe3Progress& progress) {
+    return encodeWithOptions(input, length, settings, defaultParseOptions(length), progress);
 }
 
 std::vector<uint8_t> encodeBest(const uint8_t* input, uint32_t length, uint32_t candidates,
                                 const Fxe3Progress& progress) {
     if (length == 0) return withChecksum({0, 0}, input, 0);
-    const std::vector<Estimate> ranked = rankCandidates(input, length);
-    const Settings first = ranked[0].settings;
-    const bool second = candidates >= 2 && ranked.size() >= 2 && std::thread::hardware_concurrency() >= 2 &&
-                        2 * (MatchFinder::memoryFor(length) + 2ull * length) <= parallelMemoryLimit;
-    if (!second) return encodeWithSettings(input, length, first, progress);
-
-    const Settings other = ranked[1].settings;
-    const std::vector<uint8_t> data = filteredCopy(input, length, first.filter);
-    std::vector<uint8_t> otherData;
-    if (other.filter != first.filter) otherData = filteredCopy(input, length, other.filter);
-    const uint8_t* otherInput = other.filter == first.filter ? data.data() : otherData.data();
-
-    // The second candidate runs beside the first; should it fail (for want
-    // of memory, say), the first one's stream stands alone.
-    std::vector<uint8_t> otherStream;
-    std::thread worker([&] {
-        try {
-            otherStream = encodeFiltered(otherInput, length, other, {});
-        } catch (const std::exception&) {
-            otherStream.clear();
+    const std::vector<uint8_t> filters = candidateFilters(input, length);
+    if (filters.size() > 1 || candidates > 1) {
+        const std::vector<Estimate> ranked = rankCandidates(input, length);
+        std::vector<uint8_t> best;
+        for (uint32_t i = 0; i < std::max(candidates, 1u) && i < ranked.size(); ++i) {
+            std::vector<uint8_t> stream =
+                encodeWithSettings(input, length, ranked[i].settings, i == 0 ? progress : Fxe3Progress{});
+            if (best.empty() || stream.size() < best.size()) best = std::move(stream);
         }
-    });
-    std::vector<uint8_t> stream;
-    try {
-        stream = encodeFiltered(data.data(), length, first, progress);
-    } catch (...) {
-        worker.join();
-        throw;
+        return best;
     }
-    worker.join();
-    if (!otherStream.empty() && otherStream.size() < stream.size()) stream.swap(otherStream);
-    return withChecksum(std::move(stream), input, length);
+
+    // One filter: its match finder starts on its own thread while the
+    // settings are being ranked.
+    const std::vector<uint8_t> data = filteredCopy(input, length, filters[0]);
+    const ParseOptions options = defaultParseOptions(length);
+    const std::unique_ptr<MatchStream> matches = makeMatchStream(data.data(), length, options);
+    std::vector<Estimate> ranked = rankFiltered(data.data(), length, filters[0]);
+    preferFewerContextBits(ranked);
+    const Settings settings = ranked.front().settings;
+    std::vector<uint8_t> out = {settings.filter, settings.headerByte()};
+    out.reserve(2 + length / 2);
+    optimalEncode(data.data(), length, settings, options, out, progress, matches.get());
+    return withChecksum(std::move(out), input, length);
 }
 
 }  // namespace fxe3
 
 std::vector<uint8_t> encodeFxe3(const uint8_t* input, uint32_t length, const Fxe3Progress& progress) {
-    return fxe3::encodeBest(input, length, 2, progress);
+    return fxe3::encodeBest(input, length, 1, progress);
 }

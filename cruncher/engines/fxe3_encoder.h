@@ -1,8 +1,8 @@
 // The FXE3 engine: the whole program in one stream, for the smallest files.
-// It tries the branch filters that can help (none, ARM, Thumb) and a few
-// literal and position context settings, parses each candidate with the real
-// coding costs, and keeps the smallest stream. The format is described in
-// docs/fxe3.md.
+// It picks the branch filters that can help (none, ARM, Thumb), ranks them
+// with every literal and position context setting by the cost of a quick
+// parse, and codes the best candidate with an optimal parse priced from the
+// real coding costs. The format is described in docs/fxe3.md.
 #pragma once
 
 #include <cstdint>

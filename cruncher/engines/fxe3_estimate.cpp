@@ -160,16 +160,39 @@ uint64_t literalCost(const std::vector<LiteralRecord>& literals, uint32_t lc, ui
     return cost;
 }
 
+// Runs of literals spread evenly over the whole input, at most about
+// `limit` in all: the literal settings are told apart as well on them, and
+// each literal pass costs less.
+std::vector<LiteralRecord> sample(const std::vector<LiteralRecord>& literals, size_t limit) {
+    constexpr size_t run = 4096;
+    if (literals.size() <= limit) return literals;
+    const size_t runs = std::max<size_t>(1, limit / run);
+    const size_t stride = literals.size() / runs;
+    std::vector<LiteralRecord> out;
+    out.reserve(runs * run);
+    for (size_t start = 0; start + run <= literals.size() && out.size() < runs * run; start += stride) {
+        out.insert(out.end(), literals.begin() + static_cast<std::ptrdiff_t>(start),
+                   literals.begin() + static_cast<std::ptrdiff_t>(start + run));
+    }
+    return out;
+}
+
+// Literals the literal passes look at, at most.
+constexpr size_t literalSample = 1u << 17;
+
 }  // namespace
 
 std::vector<Estimate> estimateSettings(const uint8_t* data, const std::vector<Item>& items, uint8_t filter) {
     std::vector<LiteralRecord> literals;
     uint64_t rest[3];
     for (uint32_t pb = 0; pb <= 2; ++pb) rest[pb] = costWithoutLiterals(data, items, pb, pb == 0 ? &literals : nullptr);
+    // The sampled literal costs stand for all literals.
+    const std::vector<LiteralRecord> sampled = sample(literals, literalSample);
+    const double scale = sampled.empty() ? 1.0 : static_cast<double>(literals.size()) / sampled.size();
     std::vector<Estimate> estimates;
     for (uint32_t lp = 0; lp <= 2; ++lp) {
         for (uint32_t lc = 0; lc + lp <= 4; ++lc) {
-            const uint64_t lit = literalCost(literals, lc, lp);
+            const uint64_t lit = static_cast<uint64_t>(literalCost(sampled, lc, lp) * scale);
             for (uint32_t pb = 0; pb <= 2; ++pb) {
                 const Settings s{filter, static_cast<uint8_t>(lc), static_cast<uint8_t>(lp), static_cast<uint8_t>(pb)};
                 estimates.push_back(Estimate{s, lit + rest[pb]});

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engines/fxe3_bytes.h"
+#include "engines/fxe3_tables.h"
 
 namespace fxe3 {
 
@@ -25,8 +26,8 @@ public:
           length(length),
           depth(depth),
           hashBits(hashBitsFor(length)),
-          head(new uint32_t[size_t{1} << hashBits]),
-          prev(new uint32_t[length]) {
+          head(allocateTable(size_t{1} << hashBits)),
+          prev(allocateTable(length)) {
         std::fill(head.get(), head.get() + (size_t{1} << hashBits), noPosition);
     }
 
@@ -73,8 +74,8 @@ private:
     uint32_t length;
     uint32_t depth;
     int32_t hashBits;
-    std::unique_ptr<uint32_t[]> head;
-    std::unique_ptr<uint32_t[]> prev;
+    Table head;
+    Table prev;
     uint32_t inserted = 0;
 };
 
@@ -117,7 +118,7 @@ std::vector<Item> fastParse(const uint8_t* data, uint32_t length, uint32_t depth
             afterMatch = true;
             continue;
         }
-        if (len > 0 && len < limit) {
+        if (len > 0 && len < std::min(limit, 32u)) {
             // One step of lazy evaluation.
             finder.insertUpTo(pos + 1);
             uint32_t nextDist = 0;

@@ -8,6 +8,7 @@
 #include "engines/fxe3_encoder.h"
 #include "engines/fxe3_estimate.h"
 #include "engines/fxe3_model.h"
+#include "engines/fxe3_parser.h"
 
 namespace fxe3 {
 
@@ -16,6 +17,13 @@ namespace fxe3 {
 // anything else throws std::invalid_argument), by the optimal parse.
 std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, const Settings& settings,
                                         const Fxe3Progress& progress = {});
+
+// The parse options encodeFxe3 uses for an input of `length` bytes.
+ParseOptions defaultParseOptions(uint32_t length);
+
+// encodeWithSettings with other parse options (for tests and experiments).
+std::vector<uint8_t> encodeWithOptions(const uint8_t* input, uint32_t length, const Settings& settings,
+                                       const ParseOptions& options, const Fxe3Progress& progress = {});
 
 // The filters worth trying on `input`, from how many places each would
 // change: 0 (none) unless branches abound, 1 (ARM) and 2 (Thumb) when their
@@ -29,9 +37,8 @@ std::vector<Estimate> rankCandidates(const uint8_t* input, uint32_t length);
 // The best-ranked filter and settings (all 0 for an empty input).
 Settings chooseSettings(const uint8_t* input, uint32_t length);
 
-// encodeFxe3 with the best `candidates` (1 or 2) of the ranking parsed in
-// full, side by side, keeping the smaller stream. Only one runs when the
-// machine has a single core or two parses would need too much memory.
+// encodeFxe3 with the best `candidates` of the ranking parsed in full, one
+// after the other, keeping the smallest stream (encodeFxe3 parses 1).
 std::vector<uint8_t> encodeBest(const uint8_t* input, uint32_t length, uint32_t candidates,
                                 const Fxe3Progress& progress = {});
 

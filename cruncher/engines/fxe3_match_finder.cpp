@@ -26,10 +26,10 @@ MatchFinder::MatchFinder(const uint8_t* data, uint32_t length, uint32_t niceLen,
       niceLen(niceLen),
       depth(depth),
       hash4Bits(hash4BitsFor(length)),
-      head2(new uint32_t[hash2Size]),
-      head3(new uint32_t[size_t{1} << hash3Bits]),
-      head4(new uint32_t[size_t{1} << hash4Bits]),
-      son(new uint32_t[2 * size_t{length} + 2]) {
+      head2(allocateTable(hash2Size)),
+      head3(allocateTable(size_t{1} << hash3Bits)),
+      head4(allocateTable(size_t{1} << hash4Bits)),
+      son(allocateTable(2 * size_t{length} + 2)) {
     std::fill(head2.get(), head2.get() + hash2Size, none);
     std::fill(head3.get(), head3.get() + (size_t{1} << hash3Bits), none);
     std::fill(head4.get(), head4.get() + (size_t{1} << hash4Bits), none);
@@ -45,6 +45,21 @@ uint32_t MatchFinder::hash3(const uint8_t* p) const {
 }
 
 uint32_t MatchFinder::hash4(const uint8_t* p) const { return (read32(p) * 0x9E3779B1u) >> (32 - hash4Bits); }
+
+// The tables' entries are far apart: their loads are started early, for
+// the first tree node now and for the next position's heads.
+void MatchFinder::prefetchNext(uint32_t candidate) const {
+    if (candidate != none) {
+        __builtin_prefetch(&son[2 * size_t{candidate}]);
+        __builtin_prefetch(data + candidate);
+    }
+    if (length - pos >= 5) {
+        const uint8_t* next = data + pos + 1;
+        __builtin_prefetch(&head4[hash4(next)]);
+        __builtin_prefetch(&head3[hash3(next)]);
+        __builtin_prefetch(&head2[next[0] | (uint32_t{next[1]} << 8)]);
+    }
+}
 
 uint32_t MatchFinder::walkTree(uint32_t candidate, uint32_t lenLimit, uint32_t maxLen, Match* out) {
     const uint8_t* cur = data + pos;
@@ -108,6 +123,7 @@ uint32_t MatchFinder::find(Match* out) {
     head2[h2] = pos;
     head3[h3] = pos;
     head4[h4] = pos;
+    prefetchNext(c4);
 
     uint32_t count = 0;
     uint32_t maxLen = 1;
@@ -146,6 +162,7 @@ void MatchFinder::skip(uint32_t count) {
         const uint32_t h4 = hash4(cur);
         const uint32_t c4 = head4[h4];
         head4[h4] = pos;
+        prefetchNext(c4);
         walkTree(c4, std::min(niceLen, avail), 0, nullptr);
         ++pos;
     }

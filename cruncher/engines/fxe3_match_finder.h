@@ -7,12 +7,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "engines/fxe3_tables.h"
+
 namespace fxe3 {
 
 struct Match {
     uint32_t len;
     uint32_t dist;  // the coded distance: dist + 1 bytes back
 };
+
+// Room a Match buffer needs for one position's matches.
+constexpr uint32_t maxMatchesPerPosition = 276;
 
 class MatchFinder {
 public:
@@ -43,6 +48,7 @@ private:
 
     uint32_t hash3(const uint8_t* p) const;
     uint32_t hash4(const uint8_t* p) const;
+    void prefetchNext(uint32_t candidate) const;
     // Walks the tree of `candidate` for `pos`, re-linking it with pos as the
     // new root; reports longer matches than `maxLen` when `out` is set.
     uint32_t walkTree(uint32_t candidate, uint32_t lenLimit, uint32_t maxLen, Match* out);
@@ -53,10 +59,10 @@ private:
     uint32_t depth;
     int32_t hash4Bits;
     uint32_t pos = 0;
-    std::unique_ptr<uint32_t[]> head2;
-    std::unique_ptr<uint32_t[]> head3;
-    std::unique_ptr<uint32_t[]> head4;
-    std::unique_ptr<uint32_t[]> son;  // two links per position: smaller, greater
+    Table head2;
+    Table head3;
+    Table head4;
+    Table son;  // two links per position: smaller, greater
 };
 
 }  // namespace fxe3

@@ -103,7 +103,12 @@ TEST(Fxe3RoundTrip, SampleFiles) {
 }
 
 TEST(Fxe3RoundTrip, LargeProgramAndProgress) {
-    const Bytes input = dataFile("newlib-cxx-arm.gxb");
+    Bytes input = dataFile("newlib-cxx-arm.gxb");
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+    // Unoptimised and sanitised builds take its first 512 KB, which still
+    // reach every part of the engine, in seconds rather than a minute.
+    input.resize(512 * 1024);
+#endif
     const uint32_t length = static_cast<uint32_t>(input.size());
     std::vector<uint32_t> reports;
     const Bytes stream = encodeFxe3(input.data(), length, [&](uint32_t done) { reports.push_back(done); });
