@@ -15,6 +15,7 @@ Table allocateTable(size_t entries) {
     constexpr size_t hugePage = size_t{2} << 20;
     const size_t bytes = entries * sizeof(uint32_t);
     void* memory = nullptr;
+#if defined(__linux__)
     if (bytes >= hugePage) {
         // Rounded up to whole huge pages, as aligned_alloc wants a multiple
         // of the alignment.
@@ -25,6 +26,11 @@ Table allocateTable(size_t entries) {
     } else {
         memory = std::malloc(bytes == 0 ? 1 : bytes);
     }
+#else
+    // Elsewhere (the Windows C runtime has no aligned_alloc) plain pages.
+    (void)hugePage;
+    memory = std::malloc(bytes == 0 ? 1 : bytes);
+#endif
     if (memory == nullptr) throw std::bad_alloc();
     return Table(static_cast<uint32_t*>(memory));
 }
