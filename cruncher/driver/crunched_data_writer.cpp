@@ -24,6 +24,17 @@ constexpr const char* chunkWriteError = "** Error writing file (2)..";
 
 }  // namespace
 
+int32_t writeZeroPadding(OutputStream& writer, int32_t crunchedSize) {
+    if (crunchedSize % 4 == 0) return crunchedSize;
+    const int32_t padding = 4 - crunchedSize % 4;
+    const uint8_t zeros[4] = {0, 0, 0, 0};
+    if (writer.write(zeros, padding) != padding) {
+        printError(framingWriteError);
+        return -1;
+    }
+    return crunchedSize + padding;
+}
+
 int32_t writeCrunchedData(Cruncher& engine, CrunchParameters& parameters, OutputStream& writer, uint32_t magic,
                           int32_t inputLength) {
     uint8_t* const buffer = parameters.outputBuffer;
@@ -72,14 +83,5 @@ int32_t writeCrunchedData(Cruncher& engine, CrunchParameters& parameters, Output
     }
     crunchedSize += 2;
 
-    if (crunchedSize % 4 != 0) {
-        const int32_t padding = 4 - crunchedSize % 4;
-        const uint8_t zeros[4] = {0, 0, 0, 0};
-        if (writer.write(zeros, padding) != padding) {
-            printError(framingWriteError);
-            return -1;
-        }
-        crunchedSize += padding;
-    }
-    return crunchedSize;
+    return writeZeroPadding(writer, crunchedSize);
 }

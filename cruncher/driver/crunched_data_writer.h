@@ -15,6 +15,11 @@ inline constexpr uint32_t fxe2Magic = 0x46585032;  // "FXP2"
 // Every how many chunks the progress line is rewritten.
 inline constexpr int32_t progressInterval = 10;
 
+// Writes the zero bytes that make `crunchedSize` bytes of crunched data a
+// multiple of 4. Returns the new size, or -1 after its "** Error writing
+// file (1).." line.
+int32_t writeZeroPadding(OutputStream& writer, int32_t crunchedSize);
+
 // Returns the bytes written (framing and padding included), or -1 after a
 // failure, whose "** Error writing file" line has been printed.
 int32_t writeCrunchedData(Cruncher& engine, CrunchParameters& parameters, OutputStream& writer, uint32_t magic,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/console.h"
+#include "driver/crunched_data_writer.h"
 #include "engines/fxe3_encoder.h"
 #include "streams/little_endian.h"
 
@@ -61,15 +62,5 @@ int32_t writeWholeInputCrunchedData(InputStream& reader, OutputStream& writer, i
         printError(streamWriteError);
         return -1;
     }
-    int32_t crunchedSize = 8 + streamSize;
-    if (crunchedSize % 4 != 0) {
-        const int32_t padding = 4 - crunchedSize % 4;
-        const uint8_t zeros[4] = {0, 0, 0, 0};
-        if (writer.write(zeros, padding) != padding) {
-            printError(framingWriteError);
-            return -1;
-        }
-        crunchedSize += padding;
-    }
-    return crunchedSize;
+    return writeZeroPadding(writer, 8 + streamSize);
 }

@@ -44,32 +44,10 @@ Fxe3Program programFor(const Bytes& input, const Bytes& stream, uint32_t gapAddr
     return result;
 }
 
-std::string firstDifference(const Bytes& block, const Bytes& expected) {
-    if (block.size() != expected.size() + 4) return "block of " + std::to_string(block.size()) + " bytes";
-    const auto [at, _] = std::mismatch(expected.begin(), expected.end(), block.begin() + 4);
-    if (at == expected.end()) return "";
-    const size_t offset = static_cast<size_t>(at - expected.begin());
-    return "input offset " + std::to_string(offset) + ": got " + std::to_string(block[4 + offset]) + ", expected " +
-           std::to_string(expected[offset]);
-}
-
 void expectUnpacks(const Fxe3Program& built, const Bytes& input, bool fast = false,
                    const StubRunOptions& options = {}) {
     const UnpackedProgram result = runStubProgram(built.program, static_cast<uint32_t>(input.size()), options);
-    ASSERT_TRUE(result.run.started) << result.run.failure;
-    EXPECT_EQ(result.run.startAddress, built.runAddress);
-    EXPECT_TRUE(result.run.bufferHoldsName) << "SWI 0x05 did not get the name that SWI 0x0F offered";
-    ASSERT_EQ(result.block.size(), input.size() + 4);
-    EXPECT_EQ(wordAt(result.block, 0), input.size());
-    EXPECT_EQ(firstDifference(result.block, input), "");
-    if (fast) {
-        ASSERT_EQ(result.run.clockCalls.size(), 1u);
-        EXPECT_EQ(result.run.clockCalls[0].frequency, fastFrequency);
-        EXPECT_EQ(result.run.clockCalls[0].setting, fastSetting);
-        EXPECT_EQ(result.run.clockCalls[0].third, 3u);
-    } else {
-        EXPECT_TRUE(result.run.clockCalls.empty()) << "the clock was set without -f";
-    }
+    expectUnpackedExactly(result, input, built.runAddress, fast);
 }
 
 StubRunOptions top(uint32_t address, uint32_t junkSeed = 0x9E3779B9u) {

@@ -42,38 +42,11 @@ Output crunch(const Bytes& input, int algorithm, std::vector<std::string> option
     return output;
 }
 
-// Where the first difference lies, for readable failures on large blocks.
-std::string firstDifference(const Bytes& actual, const Bytes& expected, size_t from) {
-    for (size_t i = 0; i < expected.size(); ++i) {
-        if (from + i >= actual.size()) return "block ends early at input offset " + std::to_string(i);
-        if (actual[from + i] != expected[i]) {
-            return "input offset " + std::to_string(i) + ": got " + std::to_string(actual[from + i]) + ", expected " +
-                   std::to_string(expected[i]);
-        }
-    }
-    return "";
-}
-
 // Runs the stub and checks what reaches SWI 0x05.
 void expectUnpacks(const Bytes& program, const Bytes& input, uint32_t runAddress, bool fast,
                    const StubRunOptions& options = {}) {
     const UnpackedProgram result = runStubProgram(program, static_cast<uint32_t>(input.size()), options);
-    ASSERT_TRUE(result.run.started) << result.run.failure;
-    EXPECT_EQ(result.run.startAddress, runAddress);
-    EXPECT_TRUE(result.run.bufferHoldsName) << "SWI 0x05 did not get the name that SWI 0x0F offered";
-    ASSERT_EQ(result.block.size(), input.size() + 4);
-    const uint32_t length = result.block[0] | result.block[1] << 8 | result.block[2] << 16 |
-                            static_cast<uint32_t>(result.block[3]) << 24;
-    EXPECT_EQ(length, input.size());
-    EXPECT_EQ(firstDifference(result.block, input, 4), "");
-    if (fast) {
-        ASSERT_EQ(result.run.clockCalls.size(), 1u);
-        EXPECT_EQ(result.run.clockCalls[0].frequency, fastFrequency);
-        EXPECT_EQ(result.run.clockCalls[0].setting, fastSetting);
-        EXPECT_EQ(result.run.clockCalls[0].third, 3u);
-    } else {
-        EXPECT_TRUE(result.run.clockCalls.empty()) << "the clock was set without -f";
-    }
+    expectUnpackedExactly(result, input, runAddress, fast);
 }
 
 uint32_t stubDataStart(int algorithm) {

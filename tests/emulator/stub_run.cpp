@@ -1,6 +1,10 @@
 #include "stub_run.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -65,4 +69,39 @@ std::vector<uint8_t> programPart(const std::vector<uint8_t>& file, bool fxe) {
     if (!fxe) return file;
     if (file.size() < fxeHeaderSize) throw std::runtime_error("FXE file shorter than its header");
     return std::vector<uint8_t>(file.begin() + fxeHeaderSize, file.end());
+}
+
+namespace {
+
+// Where the block first differs from the length word and `expected`, for
+// readable failures on large blocks; empty when it does not.
+std::string firstDifference(const std::vector<uint8_t>& block, const std::vector<uint8_t>& expected) {
+    if (block.size() != expected.size() + 4) return "block of " + std::to_string(block.size()) + " bytes";
+    const auto [at, _] = std::mismatch(expected.begin(), expected.end(), block.begin() + 4);
+    if (at == expected.end()) return "";
+    const size_t offset = static_cast<size_t>(at - expected.begin());
+    return "input offset " + std::to_string(offset) + ": got " + std::to_string(block[4 + offset]) + ", expected " +
+           std::to_string(expected[offset]);
+}
+
+}  // namespace
+
+void expectUnpackedExactly(const UnpackedProgram& result, const std::vector<uint8_t>& input, uint32_t runAddress,
+                           bool fast) {
+    constexpr uint32_t fastFrequency = 132000000;
+    constexpr uint32_t fastSetting = 0x24001;
+    ASSERT_TRUE(result.run.started) << result.run.failure;
+    EXPECT_EQ(result.run.startAddress, runAddress);
+    EXPECT_TRUE(result.run.bufferHoldsName) << "SWI 0x05 did not get the name that SWI 0x0F offered";
+    ASSERT_EQ(result.block.size(), input.size() + 4);
+    EXPECT_EQ(wordAt(result.block, 0), input.size());
+    EXPECT_EQ(firstDifference(result.block, input), "");
+    if (fast) {
+        ASSERT_EQ(result.run.clockCalls.size(), 1u);
+        EXPECT_EQ(result.run.clockCalls[0].frequency, fastFrequency);
+        EXPECT_EQ(result.run.clockCalls[0].setting, fastSetting);
+        EXPECT_EQ(result.run.clockCalls[0].third, 3u);
+    } else {
+        EXPECT_TRUE(result.run.clockCalls.empty()) << "the clock was set without -f";
+    }
 }

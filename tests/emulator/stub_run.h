@@ -42,3 +42,10 @@ UnpackedProgram runStubProgram(const std::vector<uint8_t>& program, uint32_t inp
 
 // The program part of an FXE file (behind its 1128-byte header) or a GXB file.
 std::vector<uint8_t> programPart(const std::vector<uint8_t>& file, bool fxe);
+
+// The checks every stub test makes on a finished run: it reached SWI 0x05
+// with the run address and the name that SWI 0x0F offered, the block holds
+// the length word and exactly `input`, and the clock was set to 132 MHz
+// exactly when `fast`.
+void expectUnpackedExactly(const UnpackedProgram& result, const std::vector<uint8_t>& input, uint32_t runAddress,
+                           bool fast);
