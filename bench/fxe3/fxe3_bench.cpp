@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "decoders/fxe3_decoder.h"
+#include "driver/whole_input_writer.h"
 #include "engines/fxe3_encoder.h"
 #include "engines/fxe3_internal.h"
 
@@ -33,16 +34,6 @@ void writeAll(const char* path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error(std::string("cannot write ") + path);
-}
-
-std::vector<uint8_t> frame(const std::vector<uint8_t>& stream, uint32_t length) {
-    std::vector<uint8_t> out;
-    out.reserve(8 + stream.size() + 3);
-    for (uint8_t b : {uint8_t{'F'}, uint8_t{'X'}, uint8_t{'P'}, uint8_t{'3'}}) out.push_back(b);
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(length >> shift));
-    out.insert(out.end(), stream.begin(), stream.end());
-    while (out.size() % 4 != 0) out.push_back(0);
-    return out;
 }
 
 int usage() {
@@ -81,7 +72,7 @@ int main(int argc, char** argv) {
                 stream = encodeFxe3(input.data(), length);
             }
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const std::vector<uint8_t> crunched = frame(stream, length);
+            const std::vector<uint8_t> crunched = frameFxe3(stream, length);
             writeAll(argv[3], crunched);
             std::printf("%zu bytes, filter %u lc %u lp %u pb %u, %.3f s\n", crunched.size(), stream[0],
                         stream[1] & 7, (stream[1] >> 3) & 3, (stream[1] >> 5) & 3, seconds);

@@ -33,6 +33,18 @@ bool readWhole(InputStream& reader, std::vector<uint8_t>& input, int32_t length)
 
 }  // namespace
 
+std::vector<uint8_t> frameFxe3(const std::vector<uint8_t>& stream, uint32_t length) {
+    uint8_t prefix[8];
+    for (int i = 0; i < 4; ++i) prefix[i] = static_cast<uint8_t>(fxe3Magic >> (24 - 8 * i));
+    writeLittleEndian32(prefix + 4, length);
+    std::vector<uint8_t> out;
+    out.reserve(sizeof prefix + stream.size() + 3);
+    out.assign(prefix, prefix + sizeof prefix);
+    out.insert(out.end(), stream.begin(), stream.end());
+    out.resize((out.size() + 3) / 4 * 4, 0);
+    return out;
+}
+
 int32_t writeWholeInputCrunchedData(InputStream& reader, OutputStream& writer, int32_t inputLength) {
     uint8_t prefix[8];
     for (int i = 0; i < 4; ++i) prefix[i] = static_cast<uint8_t>(fxe3Magic >> (24 - 8 * i));

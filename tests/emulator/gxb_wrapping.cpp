@@ -42,10 +42,3 @@ std::vector<uint8_t> wrapAsGxb(int algorithm, const std::vector<uint8_t>& crunch
     return sink.bytes;
 }
 
-std::vector<uint8_t> frameFxe3(const std::vector<uint8_t>& stream, uint32_t length) {
-    std::vector<uint8_t> data{'F', 'X', 'P', '3'};
-    for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(length >> (8 * i)));
-    data.insert(data.end(), stream.begin(), stream.end());
-    while (data.size() % 4 != 0) data.push_back(0);
-    return data;
-}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "container/stub_parameters.h"
+#include "driver/whole_input_writer.h"  // frameFxe3
 
 // A GXB program image: a 28-byte header stating exactly the file's length
 // (code from 0x0C000000, no gap), then `payload`.
@@ -15,6 +16,3 @@ std::vector<uint8_t> makeGxb(const std::vector<uint8_t>& payload);
 // finishDecruncher.
 std::vector<uint8_t> wrapAsGxb(int algorithm, const std::vector<uint8_t>& crunched, StubParameters parameters);
 
-// FXE3 crunched data as the driver frames it: "FXP3", the length word, the
-// stream (header and range-coded data) and zero padding to a multiple of 4.
-std::vector<uint8_t> frameFxe3(const std::vector<uint8_t>& stream, uint32_t length);

@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "driver/whole_input_writer.h"  // frameFxe3
 #include "engines/fxe3_model.h"
-
-std::vector<uint8_t> frameFxe3(const std::vector<uint8_t>& stream, uint32_t length);
 
 // Ends a hand-made stream (header and range-coded data) with the CRC-32 of
 // the `length` unpacked bytes at `data`, as the engine ends its streams.
