@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "container/stub_images.h"
 #include "container/memory_map.h"
+#include "container/stub_catalogue.h"
+#include "container/stub_images.h"
 #include "streams/little_endian.h"
 
 namespace {
@@ -54,12 +55,13 @@ int32_t finishStub(OutputStream& writer, int32_t headerSize, const StubParameter
 
     uint8_t patch[patchLength];
     std::memcpy(patch, image + patchOffset, patchLength);
-    putWord(patch, 16, crunchedEnd + 8);
-    putWord(patch, 20, crunchedEnd);
-    putWord(patch, 24, crunchedEnd + 8);
-    putWord(patch, 52, parameters.gapAddress > 0 ? static_cast<uint32_t>(parameters.gapAddress) : dataStart);
-    putWord(patch, 56, parameters.clockFrequency);
-    putWord(patch, 60, parameters.clockSetting);
+    putWord(patch, endWordOffset, crunchedEnd + 8);
+    putWord(patch, dataEndWordOffset, crunchedEnd);
+    putWord(patch, endWordCopyOffset, crunchedEnd + 8);
+    putWord(patch, runAddressOffset,
+            parameters.gapAddress > 0 ? static_cast<uint32_t>(parameters.gapAddress) : dataStart);
+    putWord(patch, clockFrequencyOffset, parameters.clockFrequency);
+    putWord(patch, clockSettingOffset, parameters.clockSetting);
 
     // The unpacked block (length word and program) starts no lower than B.
     if (memoryEnd(dataStart, parameters.inputSize) > memoryLimit) {

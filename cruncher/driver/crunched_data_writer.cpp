@@ -7,8 +7,19 @@
 
 namespace {
 
-// The progress line; each rewrite starts with a carriage return to overwrite the last.
-std::string progressText(bool rewrite, int32_t consumed, int32_t inputLength) {
+// The framing writes (prefix, end marker, padding) report as (1), the chunk
+// writes and read failures as (2).
+constexpr const char* framingWriteError = "** Error writing file (1)..";
+constexpr const char* chunkWriteError = "** Error writing file (2)..";
+
+}  // namespace
+
+void putCrunchedDataPrefix(uint8_t* at, uint32_t magic, uint32_t inputLength) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(magic >> (24 - 8 * i));
+    writeLittleEndian32(at + 4, inputLength);
+}
+
+std::string progressText(bool rewrite, int64_t consumed, int32_t inputLength) {
     std::string text = rewrite ? "\rCrunching (" : "Crunching (";
     text += std::to_string(consumed);
     text += '/';
@@ -16,13 +27,6 @@ std::string progressText(bool rewrite, int32_t consumed, int32_t inputLength) {
     text += ')';
     return text;
 }
-
-// The framing writes (prefix, end marker, padding) report as (1), the chunk
-// writes and read failures as (2).
-constexpr const char* framingWriteError = "** Error writing file (1)..";
-constexpr const char* chunkWriteError = "** Error writing file (2)..";
-
-}  // namespace
 
 int32_t writeZeroPadding(OutputStream& writer, int32_t crunchedSize) {
     if (crunchedSize % 4 == 0) return crunchedSize;
@@ -39,9 +43,7 @@ int32_t writeCrunchedData(Cruncher& engine, CrunchParameters& parameters, Output
                           int32_t inputLength) {
     uint8_t* const buffer = parameters.outputBuffer;
 
-    // The magic is stored most significant byte first, the length little-endian.
-    for (int i = 0; i < 4; ++i) buffer[i] = static_cast<uint8_t>(magic >> (24 - 8 * i));
-    writeLittleEndian32(buffer + 4, static_cast<uint32_t>(inputLength));
+    putCrunchedDataPrefix(buffer, magic, static_cast<uint32_t>(inputLength));
     if (writer.write(buffer, 8) != 8) {
         printError(framingWriteError);
         return -1;

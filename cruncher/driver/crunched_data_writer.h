@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engines/crunch_parameters.h"
 #include "engines/cruncher.h"
@@ -14,6 +15,14 @@ inline constexpr uint32_t fxe2Magic = 0x46585032;  // "FXP2"
 
 // Every how many chunks the progress line is rewritten.
 inline constexpr int32_t progressInterval = 10;
+
+// The 8-byte prefix of crunched data at `at`: the magic, most significant
+// byte first, and the input length, little-endian.
+void putCrunchedDataPrefix(uint8_t* at, uint32_t magic, uint32_t inputLength);
+
+// The progress line "Crunching (consumed/inputLength)"; each rewrite starts
+// with a carriage return to overwrite the one before.
+std::string progressText(bool rewrite, int64_t consumed, int32_t inputLength);
 
 // Writes the zero bytes that make `crunchedSize` bytes of crunched data a
 // multiple of 4. Returns the new size, or -1 after its "** Error writing

@@ -1,5 +1,6 @@
 #include "driver/crunched_file_check.h"
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -19,12 +20,6 @@ std::string textField(const std::vector<uint8_t>& file, size_t offset) {
     for (size_t i = 0; i < static_cast<size_t>(fxeTextFieldSize) && file[offset + i] != 0; ++i) {
         text += static_cast<char>(file[offset + i]);
     }
-    return text;
-}
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
     return text;
 }
 
@@ -67,8 +62,8 @@ std::string checkParameterWords(const std::vector<uint8_t>& file, const Crunched
     const size_t stub = facts.layout.headerSize;
     const uint32_t dataEnd = facts.dataStart + static_cast<uint32_t>(facts.crunchedSize);
     if (wordAt(file, stub + dataEndWordOffset) != dataEnd) {
-        return "stub: data end word " + hex(wordAt(file, stub + dataEndWordOffset)) + " does not match the " +
-               std::to_string(facts.crunchedSize) + " bytes of crunched data (expected " + hex(dataEnd) + ")";
+        return "stub: data end word " + hexAddress(wordAt(file, stub + dataEndWordOffset)) + " does not match the " +
+               std::to_string(facts.crunchedSize) + " bytes of crunched data (expected " + hexAddress(dataEnd) + ")";
     }
     if (wordAt(file, stub + endWordOffset) != dataEnd + 8 || wordAt(file, stub + endWordCopyOffset) != dataEnd + 8) {
         return "stub: end words do not match the crunched data";
@@ -76,7 +71,7 @@ std::string checkParameterWords(const std::vector<uint8_t>& file, const Crunched
     const bool normalClock = facts.clockFrequency == 0 && facts.clockSetting == 0;
     const bool fastClock = facts.clockFrequency == fastClockFrequency && facts.clockSetting == fastClockSetting;
     if (!normalClock && !fastClock) return "stub: clock words are neither unset nor 132 MHz";
-    if (facts.runAddress < facts.dataStart) return "stub: run address " + hex(facts.runAddress) + " below the data start";
+    if (facts.runAddress < facts.dataStart) return "stub: run address " + hexAddress(facts.runAddress) + " below the data start";
     return "";
 }
 
@@ -90,13 +85,19 @@ std::string checkRunAddress(const std::vector<uint8_t>& program, const CrunchedF
     const bool gap = header.dataStart > header.codeEnd && header.dataStart > 0;
     const uint32_t expected = gap ? static_cast<uint32_t>(header.dataStart) : facts.dataStart;
     if (facts.runAddress != expected) {
-        return "stub: run address " + hex(facts.runAddress) + " does not match the program's header (expected " +
-               hex(expected) + ")";
+        return "stub: run address " + hexAddress(facts.runAddress) + " does not match the program's header (expected " +
+               hexAddress(expected) + ")";
     }
     return "";
 }
 
 }  // namespace
+
+std::string hexAddress(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
 
 std::string readCrunchedFacts(const std::vector<uint8_t>& file, CrunchedFileFacts& facts) {
     const std::optional<CrunchedLayout> layout = recogniseCrunched(file.data(), file.size());

@@ -27,6 +27,9 @@ struct CrunchedFileFacts {
     bool oversized = false;
 };
 
+// An address as "0x0C0002E8".
+std::string hexAddress(uint32_t value);
+
 // Reads the facts without decoding. Returns "" or why the file is not
 // pressling's output.
 std::string readCrunchedFacts(const std::vector<uint8_t>& file, CrunchedFileFacts& facts);

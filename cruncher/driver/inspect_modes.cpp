@@ -9,6 +9,7 @@
 #include "driver/crunched_file_check.h"
 #include "driver/path_roles.h"
 #include "streams/fwriter.h"
+#include "streams/open_failure_reason.h"
 #include "streams/whole_file_output.h"
 #include "streams/whole_file_reader.h"
 
@@ -27,12 +28,6 @@ const char* kindName(CrunchedKind kind) {
         case CrunchedKind::bare: return "bare";
     }
     return "?";
-}
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", value);
-    return text;
 }
 
 std::string percent(double part, double whole) {
@@ -65,7 +60,7 @@ void listFacts(const CrunchedFileFacts& facts) {
                      " of the unpacked size (stub and crunched data)");
     if (layout.kind == CrunchedKind::bare) return;
     row("clock", facts.clockSetting == 0 ? "unchanged" : "132 MHz (-f)");
-    row("run address", hex(facts.runAddress) +
+    row("run address", hexAddress(facts.runAddress) +
                            (facts.runAddress == facts.dataStart ? " (behind the stub)" : " (data start of a program with a gap)"));
     row("oversize", facts.oversized ? "yes: the unpacked program might not fit in memory" : "no");
 }
@@ -138,13 +133,13 @@ int runUnpackMode(const char* inputPath, const char* outputPath) {
     WholeFileOutput output(outputPath);
     if (!output.open(writer)) {
         printError(std::string("** Error: failed to open file '") + outputPath + "'..");
-        printError(std::string("** Error: cannot open '") + outputPath + "': " + std::strerror(output.lastError()));
+        printError(std::string("** Error: cannot open '") + outputPath + "': " + systemErrorText(output.lastError()));
         return exitFailure;
     }
     const int32_t size = static_cast<int32_t>(program.size());
     if ((size > 0 && writer.write(program.data(), size) != size) || !output.commit(writer)) {
         const int error = output.lastError() != 0 ? output.lastError() : writer.lastError();
-        printError(std::string("** Error: cannot write '") + outputPath + "': " + std::strerror(error != 0 ? error : 5));
+        printError(std::string("** Error: cannot write '") + outputPath + "': " + systemErrorText(error));
         return exitFailure;
     }
     printLine(std::string("Unpacked ") + formatName(facts.layout.algorithm) + " - " + std::to_string(size) +

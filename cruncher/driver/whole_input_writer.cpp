@@ -7,17 +7,11 @@
 #include "driver/console.h"
 #include "driver/crunched_data_writer.h"
 #include "engines/fxe3_encoder.h"
-#include "streams/little_endian.h"
 
 namespace {
 
 constexpr const char* framingWriteError = "** Error writing file (1)..";
 constexpr const char* streamWriteError = "** Error writing file (2)..";
-
-std::string progressText(bool rewrite, uint32_t consumed, int32_t inputLength) {
-    return std::string(rewrite ? "\rCrunching (" : "Crunching (") + std::to_string(consumed) + "/" +
-           std::to_string(inputLength) + ")";
-}
 
 // Reads `length` bytes; false when the input ends early or fails.
 bool readWhole(InputStream& reader, std::vector<uint8_t>& input, int32_t length) {
@@ -35,8 +29,7 @@ bool readWhole(InputStream& reader, std::vector<uint8_t>& input, int32_t length)
 
 std::vector<uint8_t> frameFxe3(const std::vector<uint8_t>& stream, uint32_t length) {
     uint8_t prefix[8];
-    for (int i = 0; i < 4; ++i) prefix[i] = static_cast<uint8_t>(fxe3Magic >> (24 - 8 * i));
-    writeLittleEndian32(prefix + 4, length);
+    putCrunchedDataPrefix(prefix, fxe3Magic, length);
     std::vector<uint8_t> out;
     out.reserve(sizeof prefix + stream.size() + 3);
     out.assign(prefix, prefix + sizeof prefix);
@@ -47,8 +40,7 @@ std::vector<uint8_t> frameFxe3(const std::vector<uint8_t>& stream, uint32_t leng
 
 int32_t writeWholeInputCrunchedData(InputStream& reader, OutputStream& writer, int32_t inputLength) {
     uint8_t prefix[8];
-    for (int i = 0; i < 4; ++i) prefix[i] = static_cast<uint8_t>(fxe3Magic >> (24 - 8 * i));
-    writeLittleEndian32(prefix + 4, static_cast<uint32_t>(inputLength));
+    putCrunchedDataPrefix(prefix, fxe3Magic, static_cast<uint32_t>(inputLength));
     if (writer.write(prefix, 8) != 8) {
         printError(framingWriteError);
         return -1;
