@@ -10,10 +10,13 @@
 
 namespace {
 
-// The parameter words sit at stub offsets 16 to 91; finishing rewrites them
-// with one write.
-constexpr int32_t patchOffset = 16;
+// Finishing rewrites the 76 bytes from the first parameter word on with one
+// write; every parameter word lies within them.
+constexpr int32_t patchOffset = endWordOffset;
 constexpr int32_t patchLength = 76;
+static_assert(dataEndWordOffset > patchOffset && endWordCopyOffset > patchOffset &&
+              runAddressOffset > patchOffset && clockFrequencyOffset > patchOffset &&
+              clockSettingOffset + 4 <= patchOffset + patchLength);
 
 // Highest address the length word and the unpacked program may reach.
 constexpr uint32_t memoryLimit = unpackLimit;
@@ -50,7 +53,7 @@ int32_t writeStub(OutputStream& writer, const uint8_t* image, int32_t length) {
 int32_t finishStub(OutputStream& writer, int32_t headerSize, const StubParameters& parameters,
                    const uint8_t* image, MemoryEnd memoryEnd) {
     // B, where the crunched data lies behind the stub, is the stub's dataStart.
-    const uint32_t dataStart = readLittleEndian32(image + 12);
+    const uint32_t dataStart = readLittleEndian32(image + dataStartWordOffset);
     const uint32_t crunchedEnd = dataStart + static_cast<uint32_t>(parameters.crunchedSize);
 
     uint8_t patch[patchLength];

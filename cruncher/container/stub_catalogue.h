@@ -1,11 +1,14 @@
 // The decruncher stubs that this version writes, by algorithm, with the
-// places of the parameter words that finishing fills in, and the size rule
+// places of the parameter words that finishing fills in (generated from the
+// stubs' labels into stub_images.h), and the size rule
 // behind the oversize warning. The file check compares a file's stub with
 // these images and its parameter words with its data.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+
+#include "container/stub_images.h"  // the parameter word offsets, from the stubs' labels
 
 struct StubImage {
     const uint8_t* bytes;
@@ -14,15 +17,6 @@ struct StubImage {
 
 // The stub of algorithm 0, 2 or 3; nothing for any other number.
 std::optional<StubImage> stubImageFor(int algorithm);
-
-// Stub offsets of the words that finishing writes: the three end words,
-// the run address and the two clock words.
-inline constexpr int32_t endWordOffset = 16;         // B + C + 8
-inline constexpr int32_t dataEndWordOffset = 20;     // B + C
-inline constexpr int32_t endWordCopyOffset = 24;     // B + C + 8
-inline constexpr int32_t runAddressOffset = 52;
-inline constexpr int32_t clockFrequencyOffset = 56;
-inline constexpr int32_t clockSettingOffset = 60;
 
 // True when a stub's parameter word starts at `offset`.
 bool isParameterWord(int32_t offset);

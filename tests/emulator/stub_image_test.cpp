@@ -8,6 +8,7 @@
 #include "byte_sink.h"
 #include "container/decruncher_stubs.h"
 #include "container/stub_images.h"
+#include "streams/crc32.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
 
@@ -17,14 +18,15 @@ struct Stub {
     const char* name;
     const uint8_t* image;
     int32_t length;
+    uint32_t crc32;
     int32_t (*writeDecruncher)(OutputStream&);
     int32_t (*finishDecruncher)(OutputStream&, int32_t, const StubParameters&);
 };
 
 const Stub stubs[] = {
-    {"FXE0", fxe0StubImage, fxe0StubLength, writeFxe0Decruncher, finishFxe0Decruncher},
-    {"FXE2", fxe2StubImage, fxe2StubLength, writeFxe2Decruncher, finishFxe2Decruncher},
-    {"FXE3", fxe3StubImage, fxe3StubLength, writeFxe3Decruncher, finishFxe3Decruncher},
+    {"FXE0", fxe0StubImage, fxe0StubLength, fxe0StubCrc32, writeFxe0Decruncher, finishFxe0Decruncher},
+    {"FXE2", fxe2StubImage, fxe2StubLength, fxe2StubCrc32, writeFxe2Decruncher, finishFxe2Decruncher},
+    {"FXE3", fxe3StubImage, fxe3StubLength, fxe3StubCrc32, writeFxe3Decruncher, finishFxe3Decruncher},
 };
 
 uint32_t wordAt(const uint8_t* bytes, size_t offset) {
@@ -136,6 +138,18 @@ TEST(FinishDecruncher, WarnsAboveTheLargestFittingInput) {
             EXPECT_EQ(testing::internal::GetCapturedStderr(), size > largest ? warning : "");
         }
     }
+}
+
+// The generated facts of each image: its CRC-32, and the parameter word
+// offsets that the finisher patches, where the frame's header puts them.
+TEST(StubImage, GeneratedFactsMatchTheImages) {
+    for (const Stub& stub : stubs) {
+        EXPECT_EQ(crc32Of(stub.image, static_cast<size_t>(stub.length)), stub.crc32) << stub.name;
+    }
+    const int32_t expected[] = {12, 16, 20, 24, 52, 56, 60};
+    const int32_t generated[] = {dataStartWordOffset, endWordOffset,        dataEndWordOffset, endWordCopyOffset,
+                                 runAddressOffset,    clockFrequencyOffset, clockSettingOffset};
+    EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), std::begin(generated)));
 }
 
 // The committed images are what the assembly sources give today.
