@@ -5,12 +5,12 @@
 @ main code (literals, the end symbol, 120 match classes, lengths up to 15).
 @ Bits come in little-endian 16-bit words, most significant bit first.
 @
-@ Bit reader: r3 holds the window W, left-aligned; r4 = (-s) << 24 where s is
-@ the spare count. Taking k bits shifts W and adds k << 24 to r4; when r4
-@ turns non-negative the next word goes in below the unread bits. Words at
-@ or behind the next chunk word are never read (zero bits go in instead):
-@ the window looks up to two words ahead, and behind the last chunk lie only
-@ the end marker and the top of memory.
+@ Bit reader: `window` holds the window W, left-aligned; `spare` = (-s) << 24
+@ where s is the spare count. Taking k bits shifts W and adds k << 24 to
+@ `spare`; when it turns non-negative the next word goes in below the unread
+@ bits. Words at or behind the next chunk word are never read (zero bits go
+@ in instead): the window looks up to two words ahead, and behind the last
+@ chunk lie only the end marker and the top of memory.
 @
 @ Symbols are kept as symbol - 256: literals are negative, the end symbol is
 @ 0 and a match class is 1 + 8 d + n, so one signed shift tells them apart.
@@ -38,7 +38,7 @@
         .equ    STUB_LENGTH, 744
 
 @ Offsets in the table area. The code lengths (of either code) are only
-@ needed until the code's symbol list is made; they end at r9. The counting
+@ needed until the code's symbol list is made; they end at lengths_end. The counting
 @ pass writes its halfwords from offset 0 up, and the placing pass the unused
 @ symbols from twice their count up, both below 1508.
         .equ    MAIN_TABLE, 0           @ 512 words
@@ -49,30 +49,36 @@
                                         @ end of its symbols in the list
         .equ    TABLE_AREA, 0xBC0
 
-@ registers: r1 input, r2 output, r3 window, r4 spare count, r8 next chunk
-@ word, r9 the end of the code lengths, sp the table area; refill uses r11, r12.
+@ Registers with one role throughout; sp is the table area, and r0, r5-r7 and
+@ r10-r12 are scratch (refill uses r11 and r12).
+input           .req    r1              @ the next bit-stream word
+output          .req    r2              @ where the next unpacked byte goes
+window          .req    r3              @ the bit window W
+spare           .req    r4              @ (-s) << 24, s = spare bits in W
+next_word       .req    r8              @ the next chunk word
+lengths_end     .req    r9              @ the end of the code lengths
 
 @ Takes the number of bits in the low byte of \reg.
 .macro TAKE_REG reg
-        mov     r3, r3, lsl \reg
-        adds    r4, r4, \reg, lsl #24
+        mov     window, window, lsl \reg
+        adds    spare, spare, \reg, lsl #24
         blpl    refill
 .endm
 
         .global _start
         STUB_HEADER STUB_LENGTH
-        STUB_START_UP r8, 0
+        STUB_START_UP next_word, 0
         sub     sp, sp, #TABLE_AREA
-        add     r9, sp, #LENGTHS_END
+        add     lengths_end, sp, #LENGTHS_END
 
-next_chunk:                                     @ r8: the chunk word
-        mov     r1, r8
-        ldrh    r0, [r1], #2
-        add     r8, r1, r0
+next_chunk:                                     @ next_word: the chunk word
+        mov     input, next_word
+        ldrh    r0, [input], #2
+        add     next_word, input, r0
         cmp     r0, #0xFF00                     @ end marker 0xFFFF; chunks
         bhi     run_program                     @ stay below 0xC000 bytes
-        mov     r3, #0
-        mov     r4, #0x10000000                 @ two words go in
+        mov     window, #0
+        mov     spare, #0x10000000              @ two words go in
         bl      refill
         bl      refill
 
@@ -82,12 +88,12 @@ next_chunk:                                     @ r8: the chunk word
         mvn     r7, #15
 1:      mov     r0, #3
         bl      getbits
-        strb    r0, [r9, r7]
+        strb    r0, [lengths_end, r7]
         adds    r7, r7, #1
         bne     1b
 
 build:  @ the symbol list and the group records of the code whose r6 + 256
-        @ lengths end at r9; r7 = 0
+        @ lengths end at lengths_end; r7 = 0
         add     r12, sp, #COUNTS
         mov     r10, #64
 6:      subs    r10, r10, #4
@@ -124,32 +130,32 @@ build:  @ the symbol list and the group records of the code whose r6 + 256
         bl      search
         TAKE_REG r5
         mov     r0, r5, asr #8
-        strb    r0, [r9, r7]
+        strb    r0, [lengths_end, r7]
         adds    r7, r7, #1
         bne     2b
         b       build
 
 main_table:  @ each entry i: the search with the window i << 23
-        mov     r7, r3
-        mov     r3, #0
+        mov     r7, window
+        mov     window, #0
         add     r10, sp, #GROUPS
 3:      bl      search
         sub     r10, r10, #8                    @ the next entry starts there
         cmp     r11, #23                        @ longer than 9 bits: search
         movlo   r5, #0
-        str     r5, [sp, r3, lsr #21]
-        adds    r3, r3, #0x00800000
+        str     r5, [sp, window, lsr #21]
+        adds    window, window, #0x00800000
         bcc     3b
-        mov     r3, r7
+        mov     window, r7
 
         @ the chunk's tokens
 decode:
-        mov     r7, r3, lsr #23
+        mov     r7, window, lsr #23
         ldr     r5, [sp, r7, lsl #2]
 symbol:                                         @ r5 = (symbol - 256) << 8 | bits
         TAKE_REG r5
         movs    r7, r5, asr #8
-        strbmi  r7, [r2], #1                    @ literal
+        strbmi  r7, [output], #1                @ literal
         bmi     decode
         subs    r7, r7, #1
         bpl     match
@@ -164,11 +170,11 @@ symbol:                                         @ r5 = (symbol - 256) << 8 | bit
 @ record found.
 search:
         ldmia   r10!, {r0, r11}
-        cmp     r11, r3, lsr #1
+        cmp     r11, window, lsr #1
         bls     search
         and     r5, r0, #0xFF                   @ the code length
         rsb     r11, r5, #32
-        mov     r12, r3, lsr r11                @ the code
+        mov     r12, window, lsr r11            @ the code
         add     r0, r0, r12, lsl #9
         mov     r0, r0, asr #8
         ldrsh   r0, [sp, r0]
@@ -184,10 +190,10 @@ match:  @ r7 = 8 d + n: length = 1 + 2^n + n bits, distance = 2^d + d bits;
         bl      getbits
         tst     r10, #1                         @ two bytes a round, one
         beq     5f                              @ in the first for odd lengths
-4:      ldrb    r12, [r2, -r0]
-        strb    r12, [r2], #1
-5:      ldrb    r12, [r2, -r0]
-        strb    r12, [r2], #1
+4:      ldrb    r12, [output, -r0]
+        strb    r12, [output], #1
+5:      ldrb    r12, [output, -r0]
+        strb    r12, [output], #1
         subs    r10, r10, #2
         bge     4b
         b       decode
@@ -196,27 +202,27 @@ match:  @ r7 = 8 d + n: length = 1 + 2^n + n bits, distance = 2^d + d bits;
 @ carry is set: the window shifted right once with the carry coming in on top.
 getbits:
         rsb     r11, r0, #31
-        mov     r12, r3, rrx
-        mov     r3, r3, lsl r0
-        adds    r4, r4, r0, lsl #24
+        mov     r12, window, rrx
+        mov     window, window, lsl r0
+        adds    spare, spare, r0, lsl #24
         mov     r0, r12, lsr r11
         bpl     refill
         mov     pc, lr
 
 refill:  @ never beyond the chunk: the last one may end right below the top
-        cmp     r1, r8
-        ldrhlo  r12, [r1], #2
+        cmp     input, next_word
+        ldrhlo  r12, [input], #2
         movhs   r12, #0
-        mov     r11, r4, lsr #24
-        orr     r3, r3, r12, lsl r11
-        sub     r4, r4, #0x10000000
+        mov     r11, spare, lsr #24
+        orr     window, window, r12, lsl r11
+        sub     spare, spare, #0x10000000
         mov     pc, lr
 
-@ One pass over the r6 + 256 code lengths that end at r9: each symbol - 256
+@ One pass over the r6 + 256 code lengths that end at lengths_end: each symbol - 256
 @ goes as a halfword to the offset that its length's count word holds, and
 @ the word moves on two bytes. Uses r0, r5, r7, r10.
 place:
-        sub     r7, r9, r6
+        sub     r7, lengths_end, r6
         mvn     r10, #255
 9:      ldrb    r0, [r7, r10]
         ldr     r5, [r12, r0, lsl #2]

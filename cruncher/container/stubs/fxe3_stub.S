@@ -55,22 +55,28 @@
         .equ    FILTER, 32
         .equ    LEN, 36                 @ a new match's length while its distance is read
 
-@ registers while decoding: r0 range, r1 code, r2 input, r3 output, r4 the
-@ working area, r5 state * ROW, r6 rep0 + 1, r7 tree position, r8 and r9
-@ the bit decoder's scratch, lr the return from normalize.
+@ Registers while decoding; r7 is the tree position, r8 and r9 the bit
+@ decoder's scratch, r10 to r12 scratch and lr the return from normalize.
+range           .req    r0              @ the range coder's range
+code            .req    r1              @ the range coder's code
+input           .req    r2              @ the next stream byte
+output          .req    r3              @ where the next unpacked byte goes
+probs           .req    r4              @ the working area
+state           .req    r5              @ state * ROW
+rep0            .req    r6              @ the last distance + 1
 
 @ Decodes one bit with the probability at \addr: C is the bit.
 .macro DECODE addr:vararg
-        cmp     r0, #0x01000000
+        cmp     range, #0x01000000
         bllo    normalize
         ldrh    r8, \addr
-        mov     r9, r0, lsr #11
+        mov     r9, range, lsr #11
         mul     r9, r8, r9              @ bound
-        cmp     r1, r9
-        subhs   r1, r1, r9
-        subhs   r0, r0, r9
+        cmp     code, r9
+        subhs   code, code, r9
+        subhs   range, range, r9
         subhs   r8, r8, r8, lsr #5
-        movlo   r0, r9
+        movlo   range, r9
         rsblo   r9, r8, #2048
         addlo   r8, r8, r9, lsr #5
         strh    r8, \addr
@@ -115,46 +121,46 @@
         cmp     r10, r4
         bhi     1b
 
-        mov     r3, r2                  @ output
-        mov     r2, r8                  @ input
-        mov     r5, #0                  @ state; r6 = rep0 + 1 is 1
-        cmp     r3, r1
+        mov     output, r2              @ from the start-up
+        mov     input, r8
+        mov     state, #0               @ rep0 + 1 is 1
+        cmp     output, code
         beq     decoded                 @ no range-coded data at all
         bl      normalize               @ code: the first four bytes
         bl      normalize
         bl      normalize
         bl      normalize
-        mvn     r0, #0                  @ range
+        mvn     range, #0
 
 item:
         ldmia   sp, {r9, r10, r12}      @ END, START, PB_MASK
-        cmp     r3, r9
+        cmp     output, r9
         bhs     decoded
-        sub     r7, r3, r10             @ pos
+        sub     r7, output, r10         @ pos
         and     r10, r7, r12            @ posState
-        add     r11, r4, r5             @ the state's row
+        add     r11, probs, state       @ the state's row
         add     r12, r11, r10, lsl #1
         DECODE  [r12]                   @ isMatch
         bhs     match
 
         @ a literal, with the coder of ctx; at pos 0 the byte before is
         @ the top byte of the length word, 0
-        ldrb    r9, [r3, #-1]
+        ldrb    r9, [output, #-1]
         ldr     r8, [sp, #LIT_MASK]
         orr     r9, r9, r7, lsl #8
         and     r9, r9, r8
         ldr     r8, [sp, #LIT_SHIFT]
         mov     r9, r9, lsr r8          @ ctx
         add     r9, r9, r9, lsl #1
-        add     r11, r4, r9, lsl #9
+        add     r11, probs, r9, lsl #9
         add     r11, r11, #LITERAL
         mov     r7, #2
-        cmp     r5, #7 * ROW
+        cmp     state, #7 * ROW
         blo     plain
         @ after a match: the bits of the byte rep0 + 1 back select the
         @ probabilities until a decoded bit differs from its bit
 matched:
-        ldrb    r10, [r3, -r6]
+        ldrb    r10, [output, -rep0]
         add     r11, r11, #0x200
         mov     r10, r10, lsl #1
 matched_loop:
@@ -177,11 +183,11 @@ plain:                                  @ the rest of the tree, if any
         blo     tree_loop
 literal_done:
         mov     r7, r7, lsr #1
-        strb    r7, [r3], #1
-        subs    r5, r5, #3 * ROW        @ 0-3 -> 0, 4-9 -> -3, 10-11 -> -6
-        movmi   r5, #0
-        cmp     r5, #7 * ROW
-        subhs   r5, r5, #3 * ROW
+        strb    r7, [output], #1
+        subs    state, state, #3 * ROW  @ 0-3 -> 0, 4-9 -> -3, 10-11 -> -6
+        movmi   state, #0
+        cmp     state, #7 * ROW
+        subhs   state, state, #3 * ROW
         b       item
 
 match:                                  @ r11 = row, r10 = posState
@@ -190,11 +196,11 @@ match:                                  @ r11 = row, r10 = posState
         bhs     rep
         add     r12, sp, #REP1          @ a new distance: the reps move up
         ldmia   r12, {r8, r9}
-        stmia   r12, {r6, r8, r9}
-        cmp     r5, #7 * ROW
-        movlo   r5, #7 * ROW
-        movhs   r5, #10 * ROW
-        add     r12, r4, #MATCH_LEN
+        stmia   r12, {rep0, r8, r9}
+        cmp     state, #7 * ROW
+        movlo   state, #7 * ROW
+        movhs   state, #10 * ROW
+        add     r12, probs, #MATCH_LEN
         b       length
 
 rep:
@@ -205,18 +211,18 @@ rep:
         add     r12, r12, #IS_REP0_LONG
         bl      bit
         bhs     rep_length
-        cmp     r5, #7 * ROW            @ a short rep: one byte from rep0
-        movlo   r5, #9 * ROW
-        movhs   r5, #11 * ROW
-        ldrb    r8, [r3, -r6]
-        strb    r8, [r3], #1
+        cmp     state, #7 * ROW         @ a short rep: one byte from rep0
+        movlo   state, #9 * ROW
+        movhs   state, #11 * ROW
+        ldrb    r8, [output, -rep0]
+        strb    r8, [output], #1
         b       item
 rep_other:                              @ the used distance goes to the front
         add     r12, r11, #IS_REP1
         bl      bit
         ldrlo   r7, [sp, #REP1]         @ rep1
-        strlo   r6, [sp, #REP1]
-        movlo   r6, r7
+        strlo   rep0, [sp, #REP1]
+        movlo   rep0, r7
         blo     rep_length
         add     r12, r11, #IS_REP2
         bl      bit
@@ -225,13 +231,13 @@ rep_other:                              @ the used distance goes to the front
         eorhs   r8, r8, r9              @ rep3: swap it with rep2
         eorhs   r9, r9, r8
         eorhs   r8, r8, r9
-        stmia   r12, {r6, r7, r9}
-        mov     r6, r8
+        stmia   r12, {rep0, r7, r9}
+        mov     rep0, r8
 rep_length:
-        cmp     r5, #7 * ROW
-        movlo   r5, #8 * ROW
-        movhs   r5, #11 * ROW
-        add     r12, r4, #REP_LEN
+        cmp     state, #7 * ROW
+        movlo   state, #8 * ROW
+        movhs   state, #11 * ROW
+        add     r12, probs, #REP_LEN
 
 @ The length with the coder at r12 and posState in r10. Ends at
 @ length_done with r7 = 2 len + 12.
@@ -257,8 +263,8 @@ length_high:
 length_mid:
         add     r7, r7, #16
 length_done:
-        cmp     r5, #8 * ROW            @ a rep match: copy
-        cmpne   r5, #11 * ROW
+        cmp     state, #8 * ROW         @ a rep match: copy
+        cmpne   state, #11 * ROW
         beq     copy
 
         @ a new distance: its slot with the coder of min(len - 2, 3)
@@ -266,7 +272,7 @@ length_done:
         sub     r8, r7, #16
         cmp     r8, #6
         movhi   r8, #6
-        add     r11, r4, #DIST_SLOT
+        add     r11, probs, #DIST_SLOT
         add     r11, r11, r8, lsl #6
         mov     r12, #128
         adr     r10, slot_done
@@ -275,51 +281,51 @@ slot_done:
         mov     r7, r7, lsr #1
         sub     r7, r7, #64             @ slot
         cmp     r7, #4
-        movlo   r6, r7
+        movlo   rep0, r7
         blo     distance_done
-        and     r6, r7, #1
-        orr     r6, r6, #2
+        and     rep0, r7, #1
+        orr     rep0, rep0, #2
         mov     r12, r7, lsr #1
         sub     r12, r12, #1            @ bits
         cmp     r7, #14
         bhs     direct
-        mov     r10, r6, lsl r12
+        mov     r10, rep0, lsl r12
         sub     r11, r10, r7
-        add     r11, r4, r11, lsl #1
+        add     r11, probs, r11, lsl #1
         add     r11, r11, #DIST_SPECIAL
         bic     r12, r10, r10, lsr #1   @ 2 << bits
         adr     r10, reverse
         b       tree
 direct:                                 @ bits - 4 direct bits, then 4 align bits
         sub     r12, r12, #4
-1:      cmp     r0, #0x01000000
+1:      cmp     range, #0x01000000
         bllo    normalize
-        mov     r0, r0, lsr #1
-        cmp     r1, r0
-        subhs   r1, r1, r0
-        adc     r6, r6, r6
+        mov     range, range, lsr #1
+        cmp     code, range
+        subhs   code, code, range
+        adc     rep0, rep0, rep0
         subs    r12, r12, #1
         bne     1b
-        add     r11, r4, #ALIGN
+        add     r11, probs, #ALIGN
         mov     r12, #32
         adr     r10, reverse
         b       tree
 
-@ A reverse tree walks like a tree: its bits, last one first, go into r6.
+@ A reverse tree walks like a tree: its bits, last one first, go into rep0.
 reverse:
         mov     r7, r7, lsr #1
 1:      movs    r7, r7, lsr #1
-        adc     r6, r6, r6
+        adc     rep0, rep0, rep0
         cmp     r7, #1
         bne     1b
 distance_done:
-        add     r6, r6, #1
+        add     rep0, rep0, #1
         ldr     r7, [sp, #LEN]
 
 copy:                                   @ r7 = 2 len + 12
         sub     r7, r7, #12
-1:      ldrb    r8, [r3, -r6]
-        strb    r8, [r3], #1
+1:      ldrb    r8, [output, -rep0]
+        strb    r8, [output], #1
         subs    r7, r7, #2
         bne     1b
         b       item
@@ -337,27 +343,27 @@ tree_loop:
 
 @ One bit with the probability at r12, C is the bit.
 bit:
-        cmp     r0, #0x01000000
-        ldrblo  r9, [r2], #1
-        movlo   r0, r0, lsl #8
-        orrlo   r1, r9, r1, lsl #8
+        cmp     range, #0x01000000
+        ldrblo  r9, [input], #1
+        movlo   range, range, lsl #8
+        orrlo   code, r9, code, lsl #8
         ldrh    r8, [r12]
-        mov     r9, r0, lsr #11
+        mov     r9, range, lsr #11
         mul     r9, r8, r9
-        cmp     r1, r9
-        subhs   r1, r1, r9
-        subhs   r0, r0, r9
+        cmp     code, r9
+        subhs   code, code, r9
+        subhs   range, range, r9
         subhs   r8, r8, r8, lsr #5
-        movlo   r0, r9
+        movlo   range, r9
         rsblo   r9, r8, #2048
         addlo   r8, r8, r9, lsr #5
         strh    r8, [r12]
         mov     pc, lr
 
 normalize:
-        ldrb    r9, [r2], #1
-        mov     r0, r0, lsl #8
-        orr     r1, r9, r1, lsl #8
+        ldrb    r9, [input], #1
+        mov     range, range, lsl #8
+        orr     code, r9, code, lsl #8
         mov     pc, lr
 
 @ The branch filter, over the places that have 4 bytes: p < END - 3.
