@@ -3,16 +3,11 @@
 #include <string>
 
 #include "driver/console.h"
+#include "driver/run_failures.h"
 #include "streams/little_endian.h"
 
-namespace {
-
 // The framing writes (prefix, end marker, padding) report as (1), the chunk
-// writes and read failures as (2).
-constexpr const char* framingWriteError = "** Error writing file (1)..";
-constexpr const char* chunkWriteError = "** Error writing file (2)..";
-
-}  // namespace
+// writes and read failures as (2) (driver/run_failures.h).
 
 void putCrunchedDataPrefix(uint8_t* at, uint32_t magic, uint32_t inputLength) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(magic >> (24 - 8 * i));
@@ -33,7 +28,7 @@ int32_t writeZeroPadding(OutputStream& writer, int32_t crunchedSize) {
     const int32_t padding = 4 - crunchedSize % 4;
     const uint8_t zeros[4] = {0, 0, 0, 0};
     if (writer.write(zeros, padding) != padding) {
-        printError(framingWriteError);
+        reportRunFailure(RunFailure::framingWrite);
         return -1;
     }
     return crunchedSize + padding;
@@ -45,7 +40,7 @@ int32_t writeCrunchedData(Cruncher& engine, CrunchParameters& parameters, Output
 
     putCrunchedDataPrefix(buffer, magic, static_cast<uint32_t>(inputLength));
     if (writer.write(buffer, 8) != 8) {
-        printError(framingWriteError);
+        reportRunFailure(RunFailure::framingWrite);
         return -1;
     }
     int32_t crunchedSize = 8;
@@ -62,7 +57,7 @@ int32_t writeCrunchedData(Cruncher& engine, CrunchParameters& parameters, Output
         buffer[0] = static_cast<uint8_t>(streamHeader);
         buffer[1] = static_cast<uint8_t>(streamHeader >> 8);
         if (writer.write(buffer, size) != size) {
-            printError(chunkWriteError);
+            reportRunFailure(RunFailure::chunkWrite);
             return -1;
         }
         crunchedSize += size;
@@ -73,14 +68,14 @@ int32_t writeCrunchedData(Cruncher& engine, CrunchParameters& parameters, Output
         size = engine.crunch(parameters, stored);
     }
     if (size < 0) {
-        printError(chunkWriteError);
+        reportRunFailure(RunFailure::chunkWrite);
         return -1;
     }
 
     buffer[0] = 0xFF;
     buffer[1] = 0xFF;
     if (writer.write(buffer, 2) != 2) {
-        printError(framingWriteError);
+        reportRunFailure(RunFailure::framingWrite);
         return -1;
     }
     crunchedSize += 2;

@@ -6,12 +6,10 @@
 
 #include "driver/console.h"
 #include "driver/crunched_data_writer.h"
+#include "driver/run_failures.h"
 #include "engines/fxe3_encoder.h"
 
 namespace {
-
-constexpr const char* framingWriteError = "** Error writing file (1)..";
-constexpr const char* streamWriteError = "** Error writing file (2)..";
 
 // Reads `length` bytes; false when the input ends early or fails.
 bool readWhole(InputStream& reader, std::vector<uint8_t>& input, int32_t length) {
@@ -42,7 +40,7 @@ int32_t writeWholeInputCrunchedData(InputStream& reader, OutputStream& writer, i
     uint8_t prefix[8];
     putCrunchedDataPrefix(prefix, fxe3Magic, static_cast<uint32_t>(inputLength));
     if (writer.write(prefix, 8) != 8) {
-        printError(framingWriteError);
+        reportRunFailure(RunFailure::framingWrite);
         return -1;
     }
     printProgress(progressText(false, 0, inputLength));
@@ -51,19 +49,19 @@ int32_t writeWholeInputCrunchedData(InputStream& reader, OutputStream& writer, i
     try {
         std::vector<uint8_t> input;
         if (!readWhole(reader, input, inputLength)) {
-            printError(streamWriteError);
+            reportRunFailure(RunFailure::chunkWrite);
             return -1;
         }
         stream = encodeFxe3(input.data(), static_cast<uint32_t>(inputLength), [inputLength](uint32_t done) {
             printProgress(progressText(true, done, inputLength));
         });
     } catch (const std::bad_alloc&) {
-        printError("** Error: not enough memory..");
+        reportRunFailure(RunFailure::outOfMemory);
         return -1;
     }
     const int32_t streamSize = static_cast<int32_t>(stream.size());
     if (writer.write(stream.data(), streamSize) != streamSize) {
-        printError(streamWriteError);
+        reportRunFailure(RunFailure::chunkWrite);
         return -1;
     }
     return writeZeroPadding(writer, 8 + streamSize);
