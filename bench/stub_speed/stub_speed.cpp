@@ -20,8 +20,8 @@
 
 #include "container/stub_images.h"
 #include "engines/fxe3_encoder.h"
-#include "gxb_wrapping.h"
-#include "stub_run.h"
+#include "support/emulator/gxb_wrapping.h"
+#include "support/emulator/stub_run.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
 

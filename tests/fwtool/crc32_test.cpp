@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "checksum_forging.h"
+#include "support/fwtool/checksum_forging.h"
 #include "crc32.h"
 #include "support/test_files.h"
 
