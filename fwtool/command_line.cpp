@@ -63,18 +63,14 @@ int32_t readswitches(int argc, char** argv) {
         const char* value = argv[++i];
         bool stored = false;
         switch (which) {
-        case 'i':
-        case 's':
-        case 'l':
-            stored = storename(fwfilename, sizeof fwfilename, value);
-            action = which == 'i' ? actionInfo : which == 's' ? actionSplit : actionLink;
-            break;
-        case 'b':
-            stored = storename(biosname, sizeof biosname, value);
-            break;
-        case 'm':
-            stored = storename(menuname, sizeof menuname, value);
-            break;
+            case 'i':
+            case 's':
+            case 'l':
+                stored = storename(fwfilename, sizeof fwfilename, value);
+                action = which == 'i' ? actionInfo : which == 's' ? actionSplit : actionLink;
+                break;
+            case 'b': stored = storename(biosname, sizeof biosname, value); break;
+            case 'm': stored = storename(menuname, sizeof menuname, value); break;
         }
         if (!stored) return -1;
     }

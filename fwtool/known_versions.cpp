@@ -11,7 +11,10 @@ const char biosnames[knownVersionRows][versionNameSize] = {
     "korean v1.5.6 (by Gridpeak)",
     "english v1.5.7 (by Gridpeak)",
     "altrom v0.2 (by Quokka)",
-    "", "", "", "",
+    "",
+    "",
+    "",
+    "",
 };
 
 const uint32_t menucrc[knownVersionRows] = {
@@ -28,7 +31,9 @@ const char fwname[knownVersionRows][versionNameSize] = {
     "english v1.5.7 (by Gridpeak)",
     "korean v1.5.6 (Lumenhook Patch)",
     "altrom v0.2 (by Quokka)",
-    "", "", "",
+    "",
+    "",
+    "",
 };
 
 }  // namespace romsplice

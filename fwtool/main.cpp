@@ -13,15 +13,9 @@ int main(int argc, char** argv) {
         return errorExitStatus;
     }
     switch (action) {
-    case actionSplit:
-        splitbios();
-        break;
-    case actionLink:
-        makebios();
-        break;
-    default:
-        showinfo();
-        break;
+        case actionSplit: splitbios(); break;
+        case actionLink: makebios(); break;
+        default: showinfo(); break;
     }
     return 0;
 }

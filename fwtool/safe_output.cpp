@@ -18,9 +18,9 @@ namespace romsplice {
 namespace {
 
 struct Output {
-    std::string path;       // as the user named it, for messages
-    fs::path target;        // the file that the output replaces, links followed
-    fs::path temporary;     // empty for an output written directly
+    std::string path;    // as the user named it, for messages
+    fs::path target;     // the file that the output replaces, links followed
+    fs::path temporary;  // empty for an output written directly
     std::FILE* stream = nullptr;
     bool complete = false;  // closed with all its bytes, waiting to be renamed
 };

@@ -15,7 +15,7 @@ seconds="${FUZZ_SECONDS:-20}"
 # clang, and the compiler-rt libraries that hold libFuzzer for it.
 scripts/install_packages.sh clang libclang-rt-dev cmake make
 
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DPRESSLING_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DPRESSLING_FUZZ=ON -DPRESSLING_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/fuzz -j"$(nproc)"
 
 targets=("$@")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need on Debian: the build tools, GoogleTest, the
-# unicorn CPU emulator, GNU binutils for ARM and pkg-config.
+# unicorn CPU emulator, GNU binutils for ARM, pkg-config, and clang-format
+# for the style check.
 set -euo pipefail
 "$(dirname "$0")/install_packages.sh" cmake g++ make libgtest-dev googletest libunicorn-dev \
-  binutils-arm-none-eabi pkg-config
+  binutils-arm-none-eabi pkg-config clang-format git

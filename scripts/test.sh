@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds everything with the tests, and runs
-# every test; then runs the unit and command-line tests once more in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer; then cross-builds the
-# Windows programs and tests them under Wine (scripts/test_windows.sh); then
-# runs every fuzz target for a fixed time (scripts/fuzz.sh).
+# Installs what the tests need, checks the house style
+# (scripts/check_format.sh), builds everything with the tests and with
+# warnings as errors, and runs every test; then runs the unit and
+# command-line tests once more in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer; then cross-builds the Windows programs and
+# tests them under Wine (scripts/test_windows.sh); then runs every fuzz
+# target for a fixed time (scripts/fuzz.sh). Every build treats warnings as
+# errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install_test_deps.sh
 jobs="$(nproc)"
+scripts/check_format.sh
 
-cmake -S . -B build/test -DPRESSLING_TESTS=ON -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build/test -DPRESSLING_TESTS=ON -DPRESSLING_WERROR=ON -DCMAKE_BUILD_TYPE=Release
 cmake --build build/test -j"$jobs"
 ctest --test-dir build/test --output-on-failure -j"$jobs"
 
-cmake -S . -B build/sanitize -DPRESSLING_TESTS=ON -DPRESSLING_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+cmake -S . -B build/sanitize -DPRESSLING_TESTS=ON -DPRESSLING_SANITIZE=ON -DPRESSLING_WERROR=ON -DCMAKE_BUILD_TYPE=Debug
 cmake --build build/sanitize -j"$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j"$jobs" -L 'unit|cli'
 

@@ -21,7 +21,7 @@ scripts/install_test_deps.sh
 scripts/install_packages.sh wine wine64 g++-mingw-w64-x86-64-posix
 jobs="$(nproc)"
 
-scripts/build_windows.sh build/windows
+scripts/build_windows.sh build/windows -DPRESSLING_WERROR=ON
 pressling_exe=$root/build/windows/cruncher/pressling.exe
 romsplice_exe=$root/build/windows/fwtool/romsplice.exe
 
@@ -57,7 +57,7 @@ WRAPPER
 wrapper pressling "$pressling_exe"
 wrapper romsplice "$romsplice_exe"
 
-cmake -S . -B "$tests" -DPRESSLING_TESTS=ON -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B "$tests" -DPRESSLING_TESTS=ON -DPRESSLING_WERROR=ON -DCMAKE_BUILD_TYPE=Release
 cmake --build "$tests" -j"$jobs"
 PRESSLING_TEST_UNDER_WINE=1 \
 PRESSLING_TEST_PRESSLING="$wrappers/pressling" \

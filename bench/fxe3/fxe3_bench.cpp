@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const std::vector<uint8_t> crunched = frameFxe3(stream, length);
             writeAll(argv[3], crunched);
-            std::printf("%zu bytes, filter %u lc %u lp %u pb %u, %.3f s\n", crunched.size(), stream[0],
-                        stream[1] & 7, (stream[1] >> 3) & 3, (stream[1] >> 5) & 3, seconds);
+            std::printf("%zu bytes, filter %u lc %u lp %u pb %u, %.3f s\n", crunched.size(), stream[0], stream[1] & 7,
+                        (stream[1] >> 3) & 3, (stream[1] >> 5) & 3, seconds);
             return 0;
         }
         if (mode == "check" && argc == 4) {

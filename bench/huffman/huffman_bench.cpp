@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
                                  "newlib-libm-arm-gap.gxb", "licenses.txt", "mixed.bin"})
             files.push_back(std::string(PRESSLING_TEST_DATA_DIR) + "/" + name);
     }
-    std::printf("%-24s %7s %9s %9s %9s %9s %8s %8s %6s\n", "file", "chunks", "out", "finder s", "coder s",
-                "builds s", "coder %", "builds %", "allocs");
+    std::printf("%-24s %7s %9s %9s %9s %9s %8s %8s %6s\n", "file", "chunks", "out", "finder s", "coder s", "builds s",
+                "coder %", "builds %", "allocs");
     Figures total;
     for (const std::string& path : files) {
         Figures best;

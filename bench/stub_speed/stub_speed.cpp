@@ -10,8 +10,8 @@
 // algorithm, where the instructions go: the count of every basic block of
 // the stub over the whole corpus, by its offset in the stub (match them with
 // the stub's disassembly), the busiest first.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -33,15 +33,14 @@ Bytes crunchedProgram(int algorithm, const std::string& name, const Bytes& input
         const uint32_t length = static_cast<uint32_t>(input.size());
         const uint32_t dataStart = static_cast<uint32_t>(input[12] | input[13] << 8 | input[14] << 16) |
                                    static_cast<uint32_t>(input[15]) << 24;
-        const uint32_t codeEnd = static_cast<uint32_t>(input[8] | input[9] << 8 | input[10] << 16) |
-                                 static_cast<uint32_t>(input[11]) << 24;
+        const uint32_t codeEnd =
+            static_cast<uint32_t>(input[8] | input[9] << 8 | input[10] << 16) | static_cast<uint32_t>(input[11]) << 24;
         const StubParameters parameters{static_cast<int32_t>(length), 0,
                                         static_cast<int32_t>(dataStart != codeEnd ? dataStart : 0), 0, 0};
         return wrapAsGxb(3, frameFxe3(encodeFxe3(input.data(), length), length), parameters);
     }
     ScratchDir dir;
-    const ProgramRun run =
-        runPressling({"-g", "-A", std::to_string(algorithm), dataPath(name), dir.file("out.gxb")});
+    const ProgramRun run = runPressling({"-g", "-A", std::to_string(algorithm), dataPath(name), dir.file("out.gxb")});
     return run.status == 0 ? readFile(dir.file("out.gxb")) : Bytes{};
 }
 
@@ -62,8 +61,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> programs{"newlib-libcm-arm.gxb", "newlib-libc-thumb.gxb", "newlib-cxx-arm.gxb",
                                             "newlib-libm-arm-gap.gxb"};
     bool allPassed = true;
-    std::printf("%-26s %-5s %10s %10s %14s %10s\n", "program", "stub", "input", "crunched", "instructions",
-                "per byte");
+    std::printf("%-26s %-5s %10s %10s %14s %10s\n", "program", "stub", "input", "crunched", "instructions", "per byte");
     for (int algorithm : algorithms) {
         const double target = algorithm == 0 ? 8 : algorithm == 2 ? 20 : 80;
         uint64_t totalInstructions = 0;

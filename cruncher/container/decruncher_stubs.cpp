@@ -14,9 +14,8 @@ namespace {
 // write; every parameter word lies within them.
 constexpr int32_t patchOffset = endWordOffset;
 constexpr int32_t patchLength = 76;
-static_assert(dataEndWordOffset > patchOffset && endWordCopyOffset > patchOffset &&
-              runAddressOffset > patchOffset && clockFrequencyOffset > patchOffset &&
-              clockSettingOffset + 4 <= patchOffset + patchLength);
+static_assert(dataEndWordOffset > patchOffset && endWordCopyOffset > patchOffset && runAddressOffset > patchOffset &&
+              clockFrequencyOffset > patchOffset && clockSettingOffset + 4 <= patchOffset + patchLength);
 
 // Highest address the length word and the unpacked program may reach.
 constexpr uint32_t memoryLimit = unpackLimit;
@@ -46,12 +45,10 @@ void putWord(uint8_t* patch, int32_t stubOffset, uint32_t value) {
     writeLittleEndian32(patch + (stubOffset - patchOffset), value);
 }
 
-int32_t writeStub(OutputStream& writer, const uint8_t* image, int32_t length) {
-    return writer.write(image, length);
-}
+int32_t writeStub(OutputStream& writer, const uint8_t* image, int32_t length) { return writer.write(image, length); }
 
-int32_t finishStub(OutputStream& writer, int32_t headerSize, const StubParameters& parameters,
-                   const uint8_t* image, MemoryEnd memoryEnd) {
+int32_t finishStub(OutputStream& writer, int32_t headerSize, const StubParameters& parameters, const uint8_t* image,
+                   MemoryEnd memoryEnd) {
     // B, where the crunched data lies behind the stub, is the stub's dataStart.
     const uint32_t dataStart = readLittleEndian32(image + dataStartWordOffset);
     const uint32_t crunchedEnd = dataStart + static_cast<uint32_t>(parameters.crunchedSize);

@@ -7,6 +7,7 @@ namespace {
 // The picture as it looks, top row first. Legend of palette indices:
 //   '.' 0xFF background    'a' 0x2A, 'b' 0x4A alternating outer frame
 //   '1' .. '6' 0x01 .. 0x06 (inner frame and emblem)
+// clang-format off
 constexpr std::string_view picture[iconSide] = {
     "abababababababababababababababab",
     "b666666666666666666666666666664a",
@@ -41,13 +42,16 @@ constexpr std::string_view picture[iconSide] = {
     "a311111111111111111111111111112b",
     "babababababababababababababababa",
 };
+// clang-format on
 
 constexpr uint8_t paletteIndexOf(char c) {
     switch (c) {
         case '.': return 0xFF;
         case 'a': return 0x2A;
         case 'b': return 0x4A;
+        // clang-format off
         case '1': case '2': case '3': case '4': case '5': case '6': return static_cast<uint8_t>(c - '0');
+        // clang-format on
         default: throw "unknown character in the icon picture";  // stops the build
     }
 }

@@ -6,9 +6,9 @@
 
 #include "streams/freader.h"
 #include "streams/io_exception.h"
+#include "streams/little_endian.h"
 #include "streams/open_failure_reason.h"
 #include "streams/open_modes.h"
-#include "streams/little_endian.h"
 
 namespace {
 
@@ -26,9 +26,7 @@ uint32_t word32(const uint8_t* bytes, int32_t offset) {
            static_cast<uint32_t>(bytes[offset + 2]) << 16 | static_cast<uint32_t>(bytes[offset + 3]) << 24;
 }
 
-uint16_t word16(const uint8_t* bytes, int32_t offset) {
-    return readLittleEndian16(bytes + offset);
-}
+uint16_t word16(const uint8_t* bytes, int32_t offset) { return readLittleEndian16(bytes + offset); }
 
 // Opens `path` for reading; nullptr when it cannot be opened (the reader has
 // then printed its own messages).

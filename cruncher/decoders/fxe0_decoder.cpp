@@ -77,7 +77,8 @@ std::vector<uint8_t> decodeFxe0(const std::vector<uint8_t>& crunched) {
         const size_t end = at + length;
         if (end > crunched.size()) malformed("chunk runs past the end");
         if ((header & 0x8000) == 0) {
-            output.insert(output.end(), crunched.begin() + static_cast<long>(at), crunched.begin() + static_cast<long>(end));
+            output.insert(output.end(), crunched.begin() + static_cast<long>(at),
+                          crunched.begin() + static_cast<long>(end));
             at = end;
             continue;
         }

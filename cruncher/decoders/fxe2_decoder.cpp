@@ -19,8 +19,7 @@ constexpr size_t maxChunkOutput = 32767;
 // the chunk read as 0; taking a bit beyond the chunk is an error.
 class BitReader {
 public:
-    BitReader(const uint8_t* data, size_t size, size_t chunkOffset)
-        : data(data), size(size), chunkOffset(chunkOffset) {
+    BitReader(const uint8_t* data, size_t size, size_t chunkOffset) : data(data), size(size), chunkOffset(chunkOffset) {
         window = (word(0) << 16) | word(1);
         nextWord = 2;
     }
@@ -153,8 +152,8 @@ std::vector<uint8_t> decodeFxe2(const std::vector<uint8_t>& crunched) {
     if (crunched.size() < 8) throw std::runtime_error("FXE2 decode: shorter than the 8-byte prefix");
     if (crunched[0] != 'F' || crunched[1] != 'X' || crunched[2] != 'P' || crunched[3] != '2')
         throw std::runtime_error("FXE2 decode: magic is not \"FXP2\"");
-    const size_t expectedLength = uint32_t{crunched[4]} | (uint32_t{crunched[5]} << 8) |
-                                  (uint32_t{crunched[6]} << 16) | (uint32_t{crunched[7]} << 24);
+    const size_t expectedLength = uint32_t{crunched[4]} | (uint32_t{crunched[5]} << 8) | (uint32_t{crunched[6]} << 16) |
+                                  (uint32_t{crunched[7]} << 24);
 
     std::vector<uint8_t> out;
     size_t position = 8;

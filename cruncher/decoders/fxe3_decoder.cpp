@@ -137,8 +137,7 @@ void fillProbs(T& object) {
     std::fill(first, first + sizeof(T) / sizeof(uint16_t), probInit);
 }
 
-void decodeItems(RangeDecoder& rc, uint32_t length, uint32_t lc, uint32_t lp, uint32_t pb,
-                 std::vector<uint8_t>& out) {
+void decodeItems(RangeDecoder& rc, uint32_t length, uint32_t lc, uint32_t lp, uint32_t pb, std::vector<uint8_t>& out) {
     static_assert(sizeof(Model) == 2 * 1847, "the model holds 1847 probability variables");
     Model model;
     fillProbs(model);

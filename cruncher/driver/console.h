@@ -4,6 +4,6 @@
 
 #include <string>
 
-void printLine(const std::string& text);  // standard output
-void printError(const std::string& text); // standard error
+void printLine(const std::string& text);      // standard output
+void printError(const std::string& text);     // standard error
 void printProgress(const std::string& text);  // standard output, no newline

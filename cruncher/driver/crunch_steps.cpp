@@ -133,8 +133,8 @@ private:
     bool writeFront() {
         if (settings.rawOutput) return true;
         if (fxeOutput()) {
-            headerSize = row->writeHeader(writer, settings.title, settings.author, settings.bmpIconPath,
-                                         settings.rawIconPath);
+            headerSize =
+                row->writeHeader(writer, settings.title, settings.author, settings.bmpIconPath, settings.rawIconPath);
             if (headerSize < 0) return false;
         }
         const int32_t stubSize = row->writeDecruncher(writer);
@@ -155,8 +155,8 @@ private:
             }
             return fail(RunFailure::inputRead, fileFailure(settings.inputPath, reader.lastError()));
         }
-        stubParameters = StubParameters{inputLength, crunchedSize, gxbCheckResult, settings.clockFrequency,
-                                        settings.clockSetting};
+        stubParameters =
+            StubParameters{inputLength, crunchedSize, gxbCheckResult, settings.clockFrequency, settings.clockSetting};
         programBytes += crunchedSize;
         return true;
     }
@@ -193,8 +193,8 @@ private:
     int32_t gxbCheckResult = 0;
     int32_t statedLength = -1;
     freader reader;
-    std::optional<LimitedInput> statedPart;   // the stated length of a longer image
-    fwriter writer;                           // before `output`, which closes it when discarding
+    std::optional<LimitedInput> statedPart;  // the stated length of a longer image
+    fwriter writer;                          // before `output`, which closes it when discarding
     std::optional<WholeFileOutput> output;
     CrunchParameters parameters{};
     int32_t inputLength = 0;

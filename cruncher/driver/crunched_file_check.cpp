@@ -26,8 +26,7 @@ std::string textField(const std::vector<uint8_t>& file, size_t offset) {
 std::string checkFxeHeader(const std::vector<uint8_t>& file) {
     const uint32_t programSize = static_cast<uint32_t>(file.size() - fxeHeaderSize);
     if (wordAt(file, fxeInfoSizeOffset) != fxeInfoSize) return "FXE header: wrong info size";
-    if (std::memcmp(file.data() + fxeSignatureOffset, fxeTemplate.data() + fxeSignatureOffset,
-                    fxeSignatureSize) != 0) {
+    if (std::memcmp(file.data() + fxeSignatureOffset, fxeTemplate.data() + fxeSignatureOffset, fxeSignatureSize) != 0) {
         return "FXE header: wrong signature";
     }
     if (wordAt(file, fxeProgramSizeOffset) != programSize || wordAt(file, fxeProgramSizeCopyOffset) != programSize) {
@@ -71,7 +70,8 @@ std::string checkParameterWords(const std::vector<uint8_t>& file, const Crunched
     const bool normalClock = facts.clockFrequency == 0 && facts.clockSetting == 0;
     const bool fastClock = facts.clockFrequency == fastClockFrequency && facts.clockSetting == fastClockSetting;
     if (!normalClock && !fastClock) return "stub: clock words are neither unset nor 132 MHz";
-    if (facts.runAddress < facts.dataStart) return "stub: run address " + hexAddress(facts.runAddress) + " below the data start";
+    if (facts.runAddress < facts.dataStart)
+        return "stub: run address " + hexAddress(facts.runAddress) + " below the data start";
     return "";
 }
 

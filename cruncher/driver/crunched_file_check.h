@@ -15,12 +15,12 @@
 
 struct CrunchedFileFacts {
     CrunchedLayout layout{};
-    std::string title;       // FXE only
-    std::string author;      // FXE only
+    std::string title;   // FXE only
+    std::string author;  // FXE only
     uint32_t unpackedSize = 0;
     size_t crunchedSize = 0;  // the crunched data, framing and padding included
     size_t fileSize = 0;
-    uint32_t dataStart = 0;   // B: where the crunched data lies behind the stub
+    uint32_t dataStart = 0;  // B: where the crunched data lies behind the stub
     uint32_t runAddress = 0;
     uint32_t clockFrequency = 0;
     uint32_t clockSetting = 0;
@@ -36,5 +36,4 @@ std::string readCrunchedFacts(const std::vector<uint8_t>& file, CrunchedFileFact
 
 // The whole test. Returns "" when the file passes, else which check failed.
 // On success `program` holds the unpacked program image.
-std::string testCrunchedFile(const std::vector<uint8_t>& file, CrunchedFileFacts& facts,
-                             std::vector<uint8_t>& program);
+std::string testCrunchedFile(const std::vector<uint8_t>& file, CrunchedFileFacts& facts, std::vector<uint8_t>& program);

@@ -3,12 +3,12 @@
 #include <iostream>
 #include <memory>
 
+#include "container/memory_map.h"
 #include "driver/gxb_header.h"
 #include "streams/freader.h"
 #include "streams/io_exception.h"
 #include "streams/open_failure_reason.h"
 #include "streams/open_modes.h"
-#include "container/memory_map.h"
 
 namespace {
 

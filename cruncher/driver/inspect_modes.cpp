@@ -60,8 +60,9 @@ void listFacts(const CrunchedFileFacts& facts) {
                      " of the unpacked size (stub and crunched data)");
     if (layout.kind == CrunchedKind::bare) return;
     row("clock", facts.clockSetting == 0 ? "unchanged" : "132 MHz (-f)");
-    row("run address", hexAddress(facts.runAddress) +
-                           (facts.runAddress == facts.dataStart ? " (behind the stub)" : " (data start of a program with a gap)"));
+    row("run address",
+        hexAddress(facts.runAddress) +
+            (facts.runAddress == facts.dataStart ? " (behind the stub)" : " (data start of a program with a gap)"));
     row("oversize", facts.oversized ? "yes: the unpacked program might not fit in memory" : "no");
 }
 
@@ -142,7 +143,6 @@ int runUnpackMode(const char* inputPath, const char* outputPath) {
         printError(std::string("** Error: cannot write '") + outputPath + "': " + systemErrorText(error));
         return exitFailure;
     }
-    printLine(std::string("Unpacked ") + formatName(facts.layout.algorithm) + " - " + std::to_string(size) +
-              " bytes");
+    printLine(std::string("Unpacked ") + formatName(facts.layout.algorithm) + " - " + std::to_string(size) + " bytes");
     return exitSuccess;
 }

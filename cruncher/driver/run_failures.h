@@ -24,24 +24,24 @@ enum class RunFailure {
     alreadyCrunched,   // `path` is ours already; `text` is its format
     fxeInput,          // `path` is an FXE file where a GXB image is due
     outOfMemory,
-    gxbCheck,          // `text`, when not empty, says why
-    openInput,         // `path`, `error`
-    openOutput,        // `path`, `error`
-    inputTooLarge,     // `path`
-    framingWrite,      // (1); the reason line follows from the run
-    chunkWrite,        // (2); likewise
-    outputWrite,       // the output `path` could not be written: `error`
-    inputRead,         // the input `path` could not be read: `error`
-    stubWrite,         // (5) `path`, `error`
-    headerFix,         // (3) `path`, `error`
-    stubFinish,        // (4) `path`, `error`
-    outputCommit,      // (6) `path`, `error`
+    gxbCheck,       // `text`, when not empty, says why
+    openInput,      // `path`, `error`
+    openOutput,     // `path`, `error`
+    inputTooLarge,  // `path`
+    framingWrite,   // (1); the reason line follows from the run
+    chunkWrite,     // (2); likewise
+    outputWrite,    // the output `path` could not be written: `error`
+    inputRead,      // the input `path` could not be read: `error`
+    stubWrite,      // (5) `path`, `error`
+    headerFix,      // (3) `path`, `error`
+    stubFinish,     // (4) `path`, `error`
+    outputCommit,   // (6) `path`, `error`
 };
 
 struct FailureDetail {
     std::string path;
-    int error = 0;      // errno, when the system gave one
-    std::string text;   // as the failure's comment says
+    int error = 0;     // errno, when the system gave one
+    std::string text;  // as the failure's comment says
 };
 
 // The detail of a failure about a file, and of one told by a text.

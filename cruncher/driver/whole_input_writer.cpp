@@ -52,9 +52,8 @@ int32_t writeWholeInputCrunchedData(InputStream& reader, OutputStream& writer, i
             reportRunFailure(RunFailure::chunkWrite);
             return -1;
         }
-        stream = encodeFxe3(input.data(), static_cast<uint32_t>(inputLength), [inputLength](uint32_t done) {
-            printProgress(progressText(true, done, inputLength));
-        });
+        stream = encodeFxe3(input.data(), static_cast<uint32_t>(inputLength),
+                            [inputLength](uint32_t done) { printProgress(progressText(true, done, inputLength)); });
     } catch (const std::bad_alloc&) {
         reportRunFailure(RunFailure::outOfMemory);
         return -1;

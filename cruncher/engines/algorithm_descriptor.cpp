@@ -68,8 +68,13 @@ const AlgorithmDescriptor algorithmDescriptors[algorithmCount] = {
 };
 
 CrunchParameters parametersFrom(const AlgorithmDescriptor& row, InputStream* reader, TokenList* tokenList) {
-    return CrunchParameters{row.outputBuffer,          row.outputCapacity, row.goodMatchLength,
-                            row.maxMatchLength,        row.maxShortMatchDistance,
-                            row.maxChainSteps,         row.tokenCapacity,  reader,
+    return CrunchParameters{row.outputBuffer,
+                            row.outputCapacity,
+                            row.goodMatchLength,
+                            row.maxMatchLength,
+                            row.maxShortMatchDistance,
+                            row.maxChainSteps,
+                            row.tokenCapacity,
+                            reader,
                             tokenList};
 }

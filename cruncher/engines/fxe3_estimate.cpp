@@ -69,62 +69,62 @@ uint64_t costWithoutLiterals(const uint8_t* data, const std::vector<Item>& items
         const uint32_t posState = pos & cs.pbMask;
         const uint32_t state = cs.state;
         switch (item.kind) {
-        case Item::literal:
-            cost += costBit(p.isMatch[state][posState], 0);
-            if (literals != nullptr) {
-                const bool matched = state >= literalStates;
-                literals->push_back(LiteralRecord{pos, pos == 0 ? uint8_t{0} : data[pos - 1], data[pos],
-                                                  matched ? data[pos - cs.reps[0] - 1] : uint8_t{0}, matched});
-            }
-            cs.state = stateAfterLiteral(state);
-            break;
-        case Item::shortRep:
-            cost += costBit(p.isMatch[state][posState], 1) + costBit(p.isRep[state], 1) +
-                    costBit(p.isRep0[state], 0) + costBit(p.isRep0Long[state][posState], 0);
-            cs.state = stateAfterShortRep(state);
-            break;
-        case Item::rep: {
-            cost += costBit(p.isMatch[state][posState], 1) + costBit(p.isRep[state], 1);
-            if (item.repIndex == 0) {
-                cost += costBit(p.isRep0[state], 0) + costBit(p.isRep0Long[state][posState], 1);
-            } else {
-                cost += costBit(p.isRep0[state], 1);
-                if (item.repIndex == 1) {
-                    cost += costBit(p.isRep1[state], 0);
-                } else {
-                    cost += costBit(p.isRep1[state], 1) + costBit(p.isRep2[state], item.repIndex - 2u);
+            case Item::literal:
+                cost += costBit(p.isMatch[state][posState], 0);
+                if (literals != nullptr) {
+                    const bool matched = state >= literalStates;
+                    literals->push_back(LiteralRecord{pos, pos == 0 ? uint8_t{0} : data[pos - 1], data[pos],
+                                                      matched ? data[pos - cs.reps[0] - 1] : uint8_t{0}, matched});
                 }
-                const uint32_t d = cs.reps[item.repIndex];
-                for (uint32_t r = item.repIndex; r > 0; --r) cs.reps[r] = cs.reps[r - 1];
-                cs.reps[0] = d;
-            }
-            cost += costLength(p.repLen, item.len, posState);
-            cs.state = stateAfterRep(state);
-            break;
-        }
-        case Item::match: {
-            cost += costBit(p.isMatch[state][posState], 1) + costBit(p.isRep[state], 0);
-            cost += costLength(p.matchLen, item.len, posState);
-            const uint32_t slot = distSlotOf(item.dist);
-            cost += costTree(p.distSlot[lenToPosState(item.len)], distSlotBits, slot);
-            if (slot >= 4) {
-                const int32_t bits = static_cast<int32_t>(slot >> 1) - 1;
-                const uint32_t base = (2 | (slot & 1)) << bits;
-                const uint32_t reduced = item.dist - base;
-                if (slot < endPosModelIndex) {
-                    cost += costReverseTree(p.distSpecial + base - slot, bits, reduced);
+                cs.state = stateAfterLiteral(state);
+                break;
+            case Item::shortRep:
+                cost += costBit(p.isMatch[state][posState], 1) + costBit(p.isRep[state], 1) +
+                        costBit(p.isRep0[state], 0) + costBit(p.isRep0Long[state][posState], 0);
+                cs.state = stateAfterShortRep(state);
+                break;
+            case Item::rep: {
+                cost += costBit(p.isMatch[state][posState], 1) + costBit(p.isRep[state], 1);
+                if (item.repIndex == 0) {
+                    cost += costBit(p.isRep0[state], 0) + costBit(p.isRep0Long[state][posState], 1);
                 } else {
-                    cost += uint64_t(bits - alignBits) << priceShift;
-                    cost += costReverseTree(p.align, alignBits, reduced & (alignSize - 1));
+                    cost += costBit(p.isRep0[state], 1);
+                    if (item.repIndex == 1) {
+                        cost += costBit(p.isRep1[state], 0);
+                    } else {
+                        cost += costBit(p.isRep1[state], 1) + costBit(p.isRep2[state], item.repIndex - 2u);
+                    }
+                    const uint32_t d = cs.reps[item.repIndex];
+                    for (uint32_t r = item.repIndex; r > 0; --r) cs.reps[r] = cs.reps[r - 1];
+                    cs.reps[0] = d;
                 }
+                cost += costLength(p.repLen, item.len, posState);
+                cs.state = stateAfterRep(state);
+                break;
             }
-            cs.reps[3] = cs.reps[2];
-            cs.reps[2] = cs.reps[1];
-            cs.reps[1] = cs.reps[0];
-            cs.reps[0] = item.dist;
-            cs.state = stateAfterMatch(state);
-            break;
-        }
+            case Item::match: {
+                cost += costBit(p.isMatch[state][posState], 1) + costBit(p.isRep[state], 0);
+                cost += costLength(p.matchLen, item.len, posState);
+                const uint32_t slot = distSlotOf(item.dist);
+                cost += costTree(p.distSlot[lenToPosState(item.len)], distSlotBits, slot);
+                if (slot >= 4) {
+                    const int32_t bits = static_cast<int32_t>(slot >> 1) - 1;
+                    const uint32_t base = (2 | (slot & 1)) << bits;
+                    const uint32_t reduced = item.dist - base;
+                    if (slot < endPosModelIndex) {
+                        cost += costReverseTree(p.distSpecial + base - slot, bits, reduced);
+                    } else {
+                        cost += uint64_t(bits - alignBits) << priceShift;
+                        cost += costReverseTree(p.align, alignBits, reduced & (alignSize - 1));
+                    }
+                }
+                cs.reps[3] = cs.reps[2];
+                cs.reps[2] = cs.reps[1];
+                cs.reps[1] = cs.reps[0];
+                cs.reps[0] = item.dist;
+                cs.state = stateAfterMatch(state);
+                break;
+            }
         }
         pos += item.len;
     }

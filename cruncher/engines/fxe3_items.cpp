@@ -7,18 +7,10 @@ void codeItems(ItemCoder& coder, const std::vector<Item>& items, const std::func
     uint32_t nextReport = 0x10000;
     for (const Item& item : items) {
         switch (item.kind) {
-        case Item::literal:
-            coder.literal(pos);
-            break;
-        case Item::match:
-            coder.match(pos, item.dist, item.len);
-            break;
-        case Item::rep:
-            coder.rep(pos, item.repIndex, item.len);
-            break;
-        case Item::shortRep:
-            coder.shortRep(pos);
-            break;
+            case Item::literal: coder.literal(pos); break;
+            case Item::match: coder.match(pos, item.dist, item.len); break;
+            case Item::rep: coder.rep(pos, item.repIndex, item.len); break;
+            case Item::shortRep: coder.shortRep(pos); break;
         }
         pos += item.len;
         if (progress && pos >= nextReport) {

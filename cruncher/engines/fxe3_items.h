@@ -20,8 +20,7 @@ struct Item {
 
 // Codes the items from position 0; calls `progress` (when set) with the
 // bytes covered, about every 64 KB.
-void codeItems(ItemCoder& coder, const std::vector<Item>& items,
-               const std::function<void(uint32_t)>& progress = {});
+void codeItems(ItemCoder& coder, const std::vector<Item>& items, const std::function<void(uint32_t)>& progress = {});
 
 // The size in bytes of the range-coded data of `items` with `settings`.
 uint64_t codedSize(const uint8_t* data, const std::vector<Item>& items, const Settings& settings);

@@ -35,10 +35,6 @@ MatchFinder::MatchFinder(const uint8_t* data, uint32_t length, uint32_t niceLen,
     std::fill(head4.get(), head4.get() + (size_t{1} << hash4Bits), none);
 }
 
-uint64_t MatchFinder::memoryFor(uint32_t length) {
-    return 4 * (hash2Size + (uint64_t{1} << hash3Bits) + (uint64_t{1} << hash4BitsFor(length)) + 2 * uint64_t{length});
-}
-
 uint32_t MatchFinder::hash3(const uint8_t* p) const {
     const uint32_t v = p[0] | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
     return (v * 0x9E3779B1u) >> (32 - hash3Bits);

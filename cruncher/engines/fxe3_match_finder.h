@@ -38,9 +38,6 @@ public:
 
     uint32_t position() const { return pos; }
 
-    // Bytes of memory the tables take for an input of `length` bytes.
-    static uint64_t memoryFor(uint32_t length);
-
 private:
     static constexpr uint32_t none = 0xFFFFFFFF;
     static constexpr uint32_t hash2Size = 1u << 16;

@@ -95,7 +95,8 @@ void MatchStream::skip(uint32_t count) {
     }
     while (count > 0) {
         if (!current || pos - current->first >= current->ends.size()) nextChunk();
-        const uint32_t step = std::min<uint32_t>(count, current->first + static_cast<uint32_t>(current->ends.size()) - pos);
+        const uint32_t step =
+            std::min<uint32_t>(count, current->first + static_cast<uint32_t>(current->ends.size()) - pos);
         pos += step;
         count -= step;
     }

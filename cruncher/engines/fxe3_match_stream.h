@@ -33,8 +33,8 @@ public:
 
 private:
     struct Chunk {
-        uint32_t first = 0;            // position of the chunk's first entry
-        std::vector<uint32_t> ends;    // per position: end of its matches in `matches`
+        uint32_t first = 0;          // position of the chunk's first entry
+        std::vector<uint32_t> ends;  // per position: end of its matches in `matches`
         std::vector<Match> matches;
     };
     static constexpr uint32_t chunkPositions = 1u << 14;

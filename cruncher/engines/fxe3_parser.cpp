@@ -73,24 +73,15 @@ inline uint32_t applyStep(const Arrival& src, const Step& step, uint32_t* reps) 
     std::copy(src.reps, src.reps + repCount, reps);
     uint32_t state = src.state;
     switch (step.kind) {
-    case stepLiteral:
-        return stateAfterLiteral(state);
-    case stepShortRep:
-        return stateAfterShortRep(state);
-    case stepRep:
-        useRep(reps, step.repIndex);
-        return stateAfterRep(state);
-    case stepMatch:
-        pushDistance(reps, step.dist);
-        return stateAfterMatch(state);
-    case stepLitRep0:
-        return stateAfterRep(stateAfterLiteral(state));
-    case stepRepLitRep0:
-        useRep(reps, step.repIndex);
-        return stateAfterRep(stateAfterLiteral(stateAfterRep(state)));
-    default:  // stepMatchLitRep0
-        pushDistance(reps, step.dist);
-        return stateAfterRep(stateAfterLiteral(stateAfterMatch(state)));
+        case stepLiteral: return stateAfterLiteral(state);
+        case stepShortRep: return stateAfterShortRep(state);
+        case stepRep: useRep(reps, step.repIndex); return stateAfterRep(state);
+        case stepMatch: pushDistance(reps, step.dist); return stateAfterMatch(state);
+        case stepLitRep0: return stateAfterRep(stateAfterLiteral(state));
+        case stepRepLitRep0: useRep(reps, step.repIndex); return stateAfterRep(stateAfterLiteral(stateAfterRep(state)));
+        default:  // stepMatchLitRep0
+            pushDistance(reps, step.dist);
+            return stateAfterRep(stateAfterLiteral(stateAfterMatch(state)));
     }
 }
 
@@ -100,8 +91,8 @@ inline uint32_t applyStep(const Arrival& src, const Step& step, uint32_t* reps) 
 // as if they were alike, which costs a little compression now and then and
 // never correctness.
 inline uint32_t kindOf(const uint32_t* reps, uint32_t state) {
-    const uint32_t h = (reps[0] * 0x9E3779B1u) ^ (reps[1] * 0x85EBCA77u) ^ (reps[2] * 0xC2B2AE3Du) ^
-                       (reps[3] * 0x27D4EB2Fu);
+    const uint32_t h =
+        (reps[0] * 0x9E3779B1u) ^ (reps[1] * 0x85EBCA77u) ^ (reps[2] * 0xC2B2AE3Du) ^ (reps[3] * 0x27D4EB2Fu);
     return (h & ~1u) | (state < literalStates ? 1u : 0u);
 }
 
@@ -304,34 +295,26 @@ private:
             const Arrival& a = arrival(pathNodes[count], pathSlots[count]);
             uint32_t p = pos + a.from;
             switch (a.kind) {
-            case stepLiteral:
-                coder.literal(p);
-                break;
-            case stepShortRep:
-                coder.shortRep(p);
-                break;
-            case stepRep:
-                codeRep(p, a.repIndex, a.len);
-                break;
-            case stepMatch:
-                codeMatch(p, a.dist, a.len);
-                break;
-            case stepLitRep0:
-                coder.literal(p);
-                codeRep(p + 1, 0, a.len2);
-                break;
-            case stepRepLitRep0:
-                codeRep(p, a.repIndex, a.len);
-                p += a.len;
-                coder.literal(p);
-                codeRep(p + 1, 0, a.len2);
-                break;
-            case stepMatchLitRep0:
-                codeMatch(p, a.dist, a.len);
-                p += a.len;
-                coder.literal(p);
-                codeRep(p + 1, 0, a.len2);
-                break;
+                case stepLiteral: coder.literal(p); break;
+                case stepShortRep: coder.shortRep(p); break;
+                case stepRep: codeRep(p, a.repIndex, a.len); break;
+                case stepMatch: codeMatch(p, a.dist, a.len); break;
+                case stepLitRep0:
+                    coder.literal(p);
+                    codeRep(p + 1, 0, a.len2);
+                    break;
+                case stepRepLitRep0:
+                    codeRep(p, a.repIndex, a.len);
+                    p += a.len;
+                    coder.literal(p);
+                    codeRep(p + 1, 0, a.len2);
+                    break;
+                case stepMatchLitRep0:
+                    codeMatch(p, a.dist, a.len);
+                    p += a.len;
+                    coder.literal(p);
+                    codeRep(p + 1, 0, a.len2);
+                    break;
             }
         }
     }
@@ -501,8 +484,8 @@ void Parser::expand(uint32_t pos, uint32_t cur, uint32_t numMatches) {
         uint32_t kind = kindOf(repsAfter, stateAfter);
         for (uint32_t l = startLen;; ++l) {
             const uint32_t dist = matches[m].dist;
-            const uint32_t price = normalMatchPrice + tables.matchLen(l, ps) +
-                                   (l < 5 ? tables.distance(dist, l) : longDistPrice);
+            const uint32_t price =
+                normalMatchPrice + tables.matchLen(l, ps) + (l < 5 ? tables.distance(dist, l) : longDistPrice);
             offer(cur + l, price, cur, slot, Step{stepMatch, 0, static_cast<uint16_t>(l), 0, dist}, repsAfter,
                   stateAfter, kind);
             if (l != matches[m].len) continue;
@@ -596,8 +579,7 @@ uint32_t Parser::block(uint32_t pos) {
 }  // namespace
 
 std::unique_ptr<MatchStream> makeMatchStream(const uint8_t* data, uint32_t length, const ParseOptions& options) {
-    return std::make_unique<MatchStream>(data, length, clampedNiceLen(options), options.depth,
-                                         options.threadedFinder);
+    return std::make_unique<MatchStream>(data, length, clampedNiceLen(options), options.depth, options.threadedFinder);
 }
 
 void optimalEncode(const uint8_t* data, uint32_t length, const Settings& settings, const ParseOptions& options,

@@ -158,7 +158,8 @@ void HuffmanBuilder::repairStep() {
 
 uint32_t HuffmanBuilder::codeSpaceUsed() const {
     uint32_t space = 0;
-    for (int32_t length = 1; length <= maxLength; ++length) space += uint32_t{lengthCounts[length]} << (maxLength - length);
+    for (int32_t length = 1; length <= maxLength; ++length)
+        space += uint32_t{lengthCounts[length]} << (maxLength - length);
     return space;
 }
 

@@ -108,9 +108,9 @@ private:
     int32_t bufferLength;
     int32_t readLength;
 
-    uint8_t* buffer = nullptr;  // bufferLength + 8 bytes
-    Head* heads = nullptr;      // 65536 entries
-    Link* links = nullptr;      // windowSize + 1 entries
+    uint8_t* buffer = nullptr;      // bufferLength + 8 bytes
+    Head* heads = nullptr;          // 65536 entries
+    Link* links = nullptr;          // windowSize + 1 entries
     uint32_t* hashHeads = nullptr;  // hashCount entries: entry number + 1 of the newest position, 0 for none
     bool headsClear = true;         // both head tables are still as allocated, all zero
 
@@ -121,8 +121,8 @@ private:
     int32_t pending = 0;
     int32_t slot = 1;
     int32_t slotsUsed = 0;
-    uint32_t entered = 0;          // positions entered since reset: the number of the next one
-    int32_t unchainedSlot = 0;     // a block's last position, whose third byte comes with the next block
+    uint32_t entered = 0;       // positions entered since reset: the number of the next one
+    int32_t unchainedSlot = 0;  // a block's last position, whose third byte comes with the next block
     uint32_t unchainedNumber = 0;
     uint16_t key = 0;
     bool firstCall = true;

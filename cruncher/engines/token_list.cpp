@@ -1,5 +1,5 @@
 #include "engines/token_list.h"
 
-TokenList::TokenList(int32_t tokenCapacity) : items(new Token[tokenCapacity]), count(0), capacity(tokenCapacity) {}
+TokenList::TokenList(int32_t capacity) : items(new Token[capacity]), count(0) {}
 
 TokenList::~TokenList() { delete[] items; }

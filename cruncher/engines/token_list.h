@@ -27,7 +27,6 @@ public:
         token.source = source;
     }
 
-    Token* items;
+    Token* items;  // as many as the constructor's capacity
     int32_t count;
-    int32_t capacity;
 };

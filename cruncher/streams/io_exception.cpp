@@ -5,5 +5,3 @@
 IOException::IOException(std::string text, int32_t code) : message(std::move(text)), errorCode(code) {}
 
 const char* IOException::messageText() const { return message.c_str(); }
-
-const std::string& IOException::messageString() const { return message; }

@@ -8,7 +8,6 @@ class IOException {
 public:
     IOException(std::string message, int32_t errorCode);
     virtual const char* messageText() const;
-    virtual const std::string& messageString() const;
     virtual ~IOException() = default;
 
     std::string message;

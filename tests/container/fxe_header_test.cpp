@@ -4,10 +4,10 @@
 #include <string>
 
 #include "container/gp_logo.h"
-#include "support/header_run.h"
-#include "support/memory_output.h"
 #include "streams/fwriter.h"
 #include "streams/open_modes.h"
+#include "support/header_run.h"
+#include "support/memory_output.h"
 #include "support/test_files.h"
 
 namespace {
@@ -70,10 +70,10 @@ TEST(FxeHeader, TitleAndAuthorAreCutToThirtyTwoCharacters) {
 
 TEST(FxeHeader, EachCallStartsFromAFreshTemplate) {
     // A long title and author first must leave nothing behind for a shorter one.
-    ASSERT_EQ(runWriteHeader("a title that is long enough to fill", "an author that fills the field too", nullptr,
-                             nullptr)
-                  .result,
-              1128);
+    ASSERT_EQ(
+        runWriteHeader("a title that is long enough to fill", "an author that fills the field too", nullptr, nullptr)
+            .result,
+        1128);
     const HeaderRun second = runWriteHeader("x", nullptr, nullptr, nullptr);
     EXPECT_EQ(slice(second.written, 12, 32), textField("x"));
     EXPECT_EQ(slice(second.written, 44, 32), Bytes(32, 0));

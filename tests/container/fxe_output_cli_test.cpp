@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/bmp_fixture.h"
 #include "container/gp_logo.h"
+#include "support/bmp_fixture.h"
 #include "support/header_run.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
@@ -130,8 +130,9 @@ TEST_F(FxeOutput, UncheckableInputStopsTheRunButNotWithRawOutput) {
     const Bytes program = smallProgram(100);
     input("short.gxb", Bytes(program.begin(), program.begin() + 27));
     const ProgramRun checked = run({"short.gxb", "out.fxe"});
-    EXPECT_EQ(checked.errors, "** Error: failed to check/fix GXB length correctness..\n"
-                              "** Error: 'short.gxb' is shorter than a GXB header (28 bytes)\n");
+    EXPECT_EQ(checked.errors,
+              "** Error: failed to check/fix GXB length correctness..\n"
+              "** Error: 'short.gxb' is shorter than a GXB header (28 bytes)\n");
     EXPECT_FALSE(fs::exists(scratch.path() / "out.fxe"));
 
     const ProgramRun raw = run({"-d", "short.gxb", "out.raw"});

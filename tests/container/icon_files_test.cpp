@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "support/bmp_fixture.h"
 #include "container/gp_logo.h"
+#include "support/bmp_fixture.h"
 #include "support/header_run.h"
 #include "support/test_files.h"
 
@@ -28,11 +28,8 @@ TEST(BmpIcon, AcceptedLayoutsAllGiveTheSamePixels) {
         uint32_t colourCount;
         uint32_t extraGap;
     } cases[] = {
-        {"full colour table", 256, 0},
-        {"no colour table", 0, 0},
-        {"two colours", 2, 0},
-        {"sixteen colours and a gap", 16, 100},
-        {"odd pixel offset", 5, 3},
+        {"full colour table", 256, 0},          {"no colour table", 0, 0},  {"two colours", 2, 0},
+        {"sixteen colours and a gap", 16, 100}, {"odd pixel offset", 5, 3},
     };
     const Bytes expected = iconFromRows(patternPixels());
     for (const auto& c : cases) {
@@ -53,9 +50,9 @@ TEST(BmpIcon, RowsLandBottomUpColumnByColumn) {
     // Every pixel of one column and one row carries its own value, so any
     // swap of rows, columns or reading direction shows.
     Bytes pixels(1024, 0);
-    for (int i = 0; i < 31; ++i) pixels[i] = static_cast<uint8_t>(1 + i);         // bottom row, left to right
+    for (int i = 0; i < 31; ++i) pixels[i] = static_cast<uint8_t>(1 + i);              // bottom row, left to right
     for (int i = 0; i < 32; ++i) pixels[i * 32 + 31] = static_cast<uint8_t>(100 + i);  // right column, bottom up
-    pixels[31 * 32] = 200;  // top row, leftmost
+    pixels[31 * 32] = 200;                                                             // top row, leftmost
     ScratchDir scratch;
     BmpShape shape;
     shape.pixels = pixels;
@@ -95,18 +92,26 @@ std::vector<BmpErrorCase> bmpErrorCases() {
         {"width 33", makeBmp(with([](BmpShape& s) { s.width = 33; })), sizeError},
         {"height 16", makeBmp(with([](BmpShape& s) { s.height = 16; })), sizeError},
         {"top-down 32x-32", makeBmp(with([](BmpShape& s) { s.height = -32; })), sizeError},
-        {"size checked before depth",
-         makeBmp(with([](BmpShape& s) { s.width = 64; s.bitCount = 24; })), sizeError},
-        {"24 bits", makeBmp(with([](BmpShape& s) { s.bitCount = 24; s.colourCount = 0; })),
+        {"size checked before depth", makeBmp(with([](BmpShape& s) {
+             s.width = 64;
+             s.bitCount = 24;
+         })),
+         sizeError},
+        {"24 bits", makeBmp(with([](BmpShape& s) {
+             s.bitCount = 24;
+             s.colourCount = 0;
+         })),
          "** Error: BMP must have a color depth of 256 colors/8 bits\n24\n"},
-        {"4 bits", makeBmp(with([](BmpShape& s) { s.bitCount = 4; s.colourCount = 16; })),
+        {"4 bits", makeBmp(with([](BmpShape& s) {
+             s.bitCount = 4;
+             s.colourCount = 16;
+         })),
          "** Error: BMP must have a color depth of 256 colors/8 bits\n4\n"},
         {"RLE8 compressed", makeBmp(with([](BmpShape& s) { s.compression = 1; })),
          "** Error: BMP must be uncompressed..\n"},
         {"last pixel missing", truncated, pixelError},
         {"pixel offset past the end", makeBmp(with([](BmpShape& s) { s.pixelOffset = 1400; })), pixelError},
-        {"pixel offset far past the end", makeBmp(with([](BmpShape& s) { s.pixelOffset = 0x7FFFFFF0; })),
-         pixelError},
+        {"pixel offset far past the end", makeBmp(with([](BmpShape& s) { s.pixelOffset = 0x7FFFFFF0; })), pixelError},
         {"pixel offset beyond 2 GB", makeBmp(with([](BmpShape& s) { s.pixelOffset = 0xFFFFFFF0; })), pixelError},
         {"pixel offset 0", makeBmp(with([](BmpShape& s) { s.pixelOffset = 0; })), pixelError},
         {"pixel offset inside the headers", makeBmp(with([](BmpShape& s) { s.pixelOffset = 33; })), pixelError},

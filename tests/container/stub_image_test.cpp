@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "support/byte_sink.h"
 #include "container/decruncher_stubs.h"
 #include "container/stub_images.h"
 #include "streams/crc32.h"
+#include "support/byte_sink.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
 
@@ -44,10 +44,8 @@ TEST(StubImage, HeaderFollowsTheGxbLayout) {
         const struct {
             size_t offset;
             uint32_t value;
-        } words[] = {{0, 0xEA00000E}, {4, 0x0C000000}, {8, b},  {12, b},  {16, 0},
-                     {20, 0},         {24, 0},         {28, 0x44450011}, {32, 0x44450011},
-                     {36, 0},         {40, 0},         {44, 0}, {48, 0},  {52, 0},
-                     {56, 0},         {60, 0}};
+        } words[] = {{0, 0xEA00000E},  {4, 0x0C000000}, {8, b},  {12, b}, {16, 0}, {20, 0}, {24, 0}, {28, 0x44450011},
+                     {32, 0x44450011}, {36, 0},         {40, 0}, {44, 0}, {48, 0}, {52, 0}, {56, 0}, {60, 0}};
         for (const auto& word : words) EXPECT_EQ(wordAt(stub.image, word.offset), word.value) << word.offset;
     }
 }

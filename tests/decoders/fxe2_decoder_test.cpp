@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "support/bit_strings.h"
+#include "decoders/fxe2_decoder.h"
 #include "engines/fxe2_cruncher.h"
 #include "engines/token_list.h"
+#include "support/bit_strings.h"
 #include "support/fxe2_stream.h"
-#include "decoders/fxe2_decoder.h"
 #include "support/test_files.h"
 
 namespace {
@@ -22,8 +22,14 @@ using Bytes = std::vector<uint8_t>;
 
 // Crunched data around chunks given as bit strings.
 Bytes framed(uint32_t length, const std::vector<std::string>& chunks) {
-    Bytes data{'F', 'X', 'P', '2', static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-               static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+    Bytes data{'F',
+               'X',
+               'P',
+               '2',
+               static_cast<uint8_t>(length),
+               static_cast<uint8_t>(length >> 8),
+               static_cast<uint8_t>(length >> 16),
+               static_cast<uint8_t>(length >> 24)};
     for (const std::string& bits : chunks) {
         const Bytes words = packWords(bits);
         data.push_back(static_cast<uint8_t>(words.size()));
@@ -78,24 +84,28 @@ size_t secondChunk(const Bytes& data) { return 8 + 2 + (data[8] | (size_t{data[9
 
 INSTANTIATE_TEST_SUITE_P(
     Decoder, MalformedStreams,
-    ::testing::Values(
-        Malformed{"ShortPrefix", [](Bytes& d) { d.resize(7); }, "prefix"},
-        Malformed{"WrongMagic", [](Bytes& d) { d[3] = '0'; }, "magic"},
-        Malformed{"NoEndMarker", [](Bytes& d) { d.resize(secondChunk(d)); }, "without the end marker"},
-        Malformed{"OddChunkSize", [](Bytes& d) { d[8] ^= 1; }, "odd chunk size"},
-        Malformed{"ChunkPastTheEnd", [](Bytes& d) { d[secondChunk(d) + 1] = 0x7F; }, "past the end of the data"},
-        Malformed{"ChunkSizeTooShort",
-                  [](Bytes& d) {
-                      // Two bytes less: the chunk's bits now overrun the size word's count.
-                      const size_t size = d[8] | (size_t{d[9]} << 8);
-                      d[8] = static_cast<uint8_t>(size - 2);
-                      d[9] = static_cast<uint8_t>((size - 2) >> 8);
-                  },
-                  "past the chunk's size word"},
-        Malformed{"LengthWordTooLarge", [](Bytes& d) { d[4] += 1; }, "the length word states"},
-        Malformed{"LengthWordTooSmall", [](Bytes& d) { d[4] -= 1; }, "more bytes than the length word"},
-        Malformed{"PaddingTooLong", [](Bytes& d) { d.insert(d.end(), {0, 0, 0, 0}); }, "padding"},
-        Malformed{"NotAMultipleOfFour", [](Bytes& d) { d.push_back(0); }, "padding"}),
+    ::testing::Values(Malformed{"ShortPrefix", [](Bytes& d) { d.resize(7); }, "prefix"},
+                      Malformed{"WrongMagic", [](Bytes& d) { d[3] = '0'; }, "magic"},
+                      Malformed{"NoEndMarker", [](Bytes& d) { d.resize(secondChunk(d)); }, "without the end marker"},
+                      Malformed{"OddChunkSize", [](Bytes& d) { d[8] ^= 1; }, "odd chunk size"},
+                      Malformed{"ChunkPastTheEnd", [](Bytes& d) { d[secondChunk(d) + 1] = 0x7F; },
+                                "past the end of the data"},
+                      Malformed{"ChunkSizeTooShort",
+                                [](Bytes& d) {
+                                    // Two bytes less: the chunk's bits now overrun the size word's count.
+                                    const size_t size = d[8] | (size_t{d[9]} << 8);
+                                    d[8] = static_cast<uint8_t>(size - 2);
+                                    d[9] = static_cast<uint8_t>((size - 2) >> 8);
+                                },
+                                "past the chunk's size word"},
+                      Malformed{"LengthWordTooLarge", [](Bytes& d) { d[4] += 1; }, "the length word states"},
+                      Malformed{"LengthWordTooSmall", [](Bytes& d) { d[4] -= 1; }, "more bytes than the length word"},
+                      Malformed{"PaddingTooLong",
+                                [](Bytes& d) {
+                                    d.insert(d.end(), {0, 0, 0, 0});
+                                },
+                                "padding"},
+                      Malformed{"NotAMultipleOfFour", [](Bytes& d) { d.push_back(0); }, "padding"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Fxe2Decoder, RejectsHandMadeChunks) {
@@ -111,7 +121,8 @@ TEST(Fxe2Decoder, RejectsHandMadeChunks) {
         {"empty main code", 1, "001" + repeat("000", 15) + repeat("0", 377) + "0000", "no code starts"},
         // The main code holds only symbol 258 (a match) and the end: a match first.
         {"match before any output", 3,
-         std::string("001001") + repeat("000", 14) + repeat("0", 256) + "1" + "0" + "1" + repeat("0", 118) + "1" + "0" + "0",
+         std::string("001001") + repeat("000", 14) + repeat("0", 256) + "1" + "0" + "1" + repeat("0", 118) + "1" + "0" +
+             "0",
          "before the start"},
         // Literal 'A' (code 0) and the end (code 1), then a stray 1 in the padding.
         {"bits after the end symbol", 1,
@@ -136,8 +147,10 @@ TEST(Fxe2Decoder, PaddingMustBeZero) {
 
 TEST(Fxe2Decoder, WordsAfterTheEndSymbolMustBeCountedExactly) {
     // A correct one-byte chunk followed by one spare zero word.
-    std::string bits = "001" "001" + repeat("000", 14) + repeat("0", 65) + "1" + repeat("0", 190) + "1" +
-                       repeat("0", 120) + "0" + "1";
+    std::string bits =
+        "001"
+        "001" +
+        repeat("000", 14) + repeat("0", 65) + "1" + repeat("0", 190) + "1" + repeat("0", 120) + "0" + "1";
     ASSERT_EQ(decodeFxe2(framed(1, {bits})), Bytes{'A'});
     while (bits.size() % 16 != 0) bits += '0';
     EXPECT_NE(errorOf(framed(1, {bits + repeat("0", 16)})).find("size word does not match"), std::string::npos);
@@ -150,7 +163,8 @@ TEST(Fxe2Decoder, SurvivesRandomCorruption) {
     for (int round = 0; round < 1500; ++round) {
         Bytes data = valid;
         const int flips = 1 + static_cast<int>(random() % 4);
-        for (int i = 0; i < flips; ++i) data[8 + random() % (data.size() - 8)] ^= static_cast<uint8_t>(1u << (random() % 8));
+        for (int i = 0; i < flips; ++i)
+            data[8 + random() % (data.size() - 8)] ^= static_cast<uint8_t>(1u << (random() % 8));
         if (round % 5 == 0) data.resize(8 + random() % (data.size() - 8));
         try {
             decodeFxe2(data);

@@ -108,8 +108,7 @@ TEST(Fxe3Decoder, TruncationAtEveryLength) {
     const Bytes good = smallStream();
     ASSERT_NO_THROW(decodeFxe3(good));
     for (size_t n = 0; n < good.size(); ++n) {
-        EXPECT_THROW(decodeFxe3(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n))),
-                     std::runtime_error)
+        EXPECT_THROW(decodeFxe3(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n))), std::runtime_error)
             << n;
     }
 }

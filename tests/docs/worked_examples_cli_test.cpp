@@ -91,13 +91,13 @@ TEST_P(DocumentExample, IsWhatPresslingWrites) {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, DocumentExample,
-    ::testing::Values(
-        WorkedExample{"crunched-data.md", "**An empty input**", 0, ""},
-        WorkedExample{"crunched-data.md", "**The two bytes \"ab\"**", 0, "ab"},
-        WorkedExample{"fxe0.md", "**\"ab\" repeated 32 times**", 0, repeated("ab", 32)},
-        WorkedExample{"fxe0.md", "**\"how much wood would a woodchuck chuck if a woodchuck could chuck wood\"**", 0,
-                      "how much wood would a woodchuck chuck if a woodchuck could chuck wood"},
-        WorkedExample{"fxe2.md", "**The one byte \"x\" (0x78):**", 2, "x"},
-        WorkedExample{"fxe2.md", "**\"ab\" repeated 32 times**", 2, repeated("ab", 32)}));
+    ::testing::Values(WorkedExample{"crunched-data.md", "**An empty input**", 0, ""},
+                      WorkedExample{"crunched-data.md", "**The two bytes \"ab\"**", 0, "ab"},
+                      WorkedExample{"fxe0.md", "**\"ab\" repeated 32 times**", 0, repeated("ab", 32)},
+                      WorkedExample{"fxe0.md",
+                                    "**\"how much wood would a woodchuck chuck if a woodchuck could chuck wood\"**", 0,
+                                    "how much wood would a woodchuck chuck if a woodchuck could chuck wood"},
+                      WorkedExample{"fxe2.md", "**The one byte \"x\" (0x78):**", 2, "x"},
+                      WorkedExample{"fxe2.md", "**\"ab\" repeated 32 times**", 2, repeated("ab", 32)}));
 
 }  // namespace

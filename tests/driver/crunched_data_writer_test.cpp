@@ -37,8 +37,8 @@ WriteRun crunchInto(OutputStream& output, const Bytes& input, int32_t algorithm 
     engine->start(parameters);
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
-    const int32_t result =
-        writeCrunchedData(*engine, parameters, output, algorithm == 0 ? fxe0Magic : fxe2Magic, static_cast<int32_t>(input.size()));
+    const int32_t result = writeCrunchedData(*engine, parameters, output, algorithm == 0 ? fxe0Magic : fxe2Magic,
+                                             static_cast<int32_t>(input.size()));
     std::string output_text = ::testing::internal::GetCapturedStdout();
     return {result, ::testing::internal::GetCapturedStderr(), output_text};
 }

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "support/engine_harness.h"
 #include "decoders/fxe0_decoder.h"
+#include "support/engine_harness.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
 
@@ -86,7 +86,7 @@ TEST(CruncherCommandLine, EquivalentSpellingsGiveTheSameOutput) {
     const std::vector<Case> cases = {
         {{"-d", "-A", "0", "in", "a0"}, 0},
         {{"in", "a1", "-A0", "-d"}, 0},  // options after the files
-        {{"-dA", "x", "in", "a2"}, 0},    // text without digits reads as 0
+        {{"-dA", "x", "in", "a2"}, 0},   // text without digits reads as 0
         {{"-d", "-F", "-A", " +0", "in", "a3"}, 0},
         {{"-gd", "-f", "-t", "title", "-A0", "in", "a4"}, 0},  // -d makes the container options idle
         {{"-d", "in", "b0"}, 2},
@@ -142,8 +142,7 @@ TEST(CruncherFailures, MissingInputLeavesTheOutputAsItWas) {
     ProgramRun run = runPressling({"-d", dir.file("missing"), dir.file("out")});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, "vikaa freaderissa!\n** Error: failed to open file '" + dir.file("missing") +
-                              "'..\n** Error: cannot open '" + dir.file("missing") +
-                              "': No such file or directory\n");
+                              "'..\n** Error: cannot open '" + dir.file("missing") + "': No such file or directory\n");
     EXPECT_EQ(run.output, banner);
     EXPECT_EQ(readFile(dir.file("out")), Bytes({'o', 'l', 'd'}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
@@ -191,7 +190,8 @@ TEST(CruncherFailures, InputAsOutputIsRefusedAndKept) {
         std::string input;
         std::string output;
     };
-    for (const Case& c : {Case{"game.gxb", "game.gxb"}, Case{"game.gxb", "./game.gxb"}, Case{"alias.gxb", "game.gxb"}}) {
+    for (const Case& c :
+         {Case{"game.gxb", "game.gxb"}, Case{"game.gxb", "./game.gxb"}, Case{"alias.gxb", "game.gxb"}}) {
         for (const char* mode : {"-d", "-g"}) {
             SCOPED_TRACE(c.input + " -> " + c.output + " " + mode);
             ProgramRun run = runPressling({mode, c.input, c.output}, dir.path().string());

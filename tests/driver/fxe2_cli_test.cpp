@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "support/fxe2_stream.h"
 #include "decoders/fxe2_decoder.h"
+#include "support/fxe2_stream.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
 

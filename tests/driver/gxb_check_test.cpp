@@ -50,7 +50,8 @@ const std::string longer = "++ Warning - file is longer than stated in the GXB h
 const std::string mayFail = "++ Warning - due gap decompresion MAY fail..\n";
 std::string gapLines(const std::string& gap) {
     return "++ Warning - code and data sections are not continuous -> check you compiler options..\n"
-           "             Gap is " + gap + " bytes\n";
+           "             Gap is " +
+           gap + " bytes\n";
 }
 
 std::string shorter(const std::string& fileLength, const std::string& statedLength) {
@@ -77,11 +78,12 @@ const HeaderCase headerCases[] = {
     {"shorter than stated", 0x0C000000, 0x0C001000, 0x0C001000, 0x0C001400, 4000, 0, shorter("4000", "5120"), 4000},
     {"28 bytes stating 28", 0x0C000000, 0x0C00001C, 0x0C00001C, 0x0C00001C, 28, 0, "", 28},
     {"gap", 0x0C000000, 0x0C001000, 0x0C002000, 0x0C002400, 5120, 201334784, gapLines("4096"), 5120},
-    {"gap and longer", 0x0C000000, 0x0C001000, 0x0C002000, 0x0C002400, 5200, 201334784,
-     gapLines("4096") + longer, 5120},
+    {"gap and longer", 0x0C000000, 0x0C001000, 0x0C002000, 0x0C002400, 5200, 201334784, gapLines("4096") + longer,
+     5120},
     {"gap too high to unpack", 0x0C000000, 0x0C001000, 0x0C700000, 0x0C790000, 4000, 0x0C700000,
      gapLines("7335936") + mayFail + shorter("4000", "593920"), 4000},
-    {"too long to unpack without a gap", 0x0C000000, 0x18780001, 0x18780001, 0x18780001, 4000, 0, mayFail + shorter("4000", "209190913"), 4000},
+    {"too long to unpack without a gap", 0x0C000000, 0x18780001, 0x18780001, 0x18780001, 4000, 0,
+     mayFail + shorter("4000", "209190913"), 4000},
     {"data start above 0x80000000", 0x7FFFF000, 0x80000000, 0x90000000, 0x90000400, 5120,
      static_cast<int32_t>(0x90000000), gapLines("268435456"), 5120},
     {"data start negative as a signed number", 0x0C000000, 0x0C001000, 0x90000000, 0x90000400, 5120, 0, "", 5120},

@@ -34,8 +34,8 @@ ProgramRun run(const ScratchDir& dir, const std::vector<std::string>& arguments)
 // outputs are the same bytes without the header, and without the stub.
 TEST(InspectModes, EveryCorpusOutputPassesAndUnpacksToItsInput) {
     ScratchDir dir;
-    for (const char* name : {"newlib-libm-arm-gap.gxb", "newlib-libc-thumb.gxb", "newlib-libcm-arm.gxb",
-                             "newlib-cxx-arm.gxb"}) {
+    for (const char* name :
+         {"newlib-libm-arm-gap.gxb", "newlib-libc-thumb.gxb", "newlib-libcm-arm.gxb", "newlib-cxx-arm.gxb"}) {
         writeFile(dir.file(name), dataFile(name));
         for (const char* algorithm : {"0", "2", "3"}) {
             SCOPED_TRACE(std::string(name) + " -A " + algorithm);
@@ -90,7 +90,8 @@ TEST(InspectModes, DamagedFilesFailWithTheCheckThatCaughtThem) {
             damages.push_back({"flipped data byte", flipped, "crunched data: "});
         }
         damages.push_back({"cut by 4 bytes", Bytes(good.begin(), good.end() - 4), "FXE header: program size"});
-        damages.push_back({"cut by 1 byte", Bytes(good.begin(), good.end() - 1), "crunched data is not a multiple of 4"});
+        damages.push_back(
+            {"cut by 1 byte", Bytes(good.begin(), good.end() - 1), "crunched data is not a multiple of 4"});
         Bytes stubByte = good;
         stubByte[stub + 100] ^= 1;
         damages.push_back({"changed stub byte", stubByte, "stub: byte at stub offset 100 differs"});

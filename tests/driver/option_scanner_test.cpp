@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"LoneDashIsAFile", {"-", "out"}, {{-1, ""}}, 1, {"-", "out"}},
         ScanCase{"MissingArgumentAtEnd", {"in", "out", "-t"}, {{'?', "", 't'}, {-1, ""}}, 2, {"-t", "in", "out"}},
         ScanCase{"UnknownLetter", {"-q", "in", "out"}, {{'?', "", 'q'}, {-1, ""}}, 2, {"-q", "in", "out"}},
-        ScanCase{"UnknownLetterThenKnownInSameWord", {"-xg", "f"}, {{'?', "", 'x'}, {'g', ""}, {-1, ""}}, 2,
-                 {"-xg", "f"}},
+        ScanCase{
+            "UnknownLetterThenKnownInSameWord", {"-xg", "f"}, {{'?', "", 'x'}, {'g', ""}, {-1, ""}}, 2, {"-xg", "f"}},
         ScanCase{"ArgumentThatLooksLikeAnOption", {"-t", "-g", "in"}, {{'t', "-g"}, {-1, ""}}, 3, {"-t", "-g", "in"}},
         ScanCase{"ColonIsNeverALetter", {"-:", "in"}, {{'?', "", ':'}, {-1, ""}}, 2, {"-:", "in"}},
         ScanCase{"InterleavedFilesAndOptions",
@@ -141,8 +141,7 @@ TEST(OptionScanner, PrintsNothing) {
     Scan scan({"-q", "-t"});
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
-    while (scan.next().result != -1) {
-    }
+    while (scan.next().result != -1) {}
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }

@@ -110,9 +110,8 @@ TEST_F(SafeFiles, WriteFailingHalfWayKeepsTheOlderOutput) {
     for (const char* algorithm : {"0", "2", "3"}) {
         SCOPED_TRACE(algorithm);
         const Snapshot before = snapshot(dir.path());
-        const ProgramRun result =
-            runWithFileSizeLimit(PRESSLING_BINARY, {"-d", "-A", algorithm, "big.bin", "keep.bin"},
-                                 dir.path().string(), 65536);
+        const ProgramRun result = runWithFileSizeLimit(PRESSLING_BINARY, {"-d", "-A", algorithm, "big.bin", "keep.bin"},
+                                                       dir.path().string(), 65536);
         EXPECT_EQ(result.status, 1);
         EXPECT_NE(result.errors.find("** Error writing file ("), std::string::npos) << result.errors;
         EXPECT_NE(result.errors.find("** Error: cannot write 'keep.bin': File too large\n"), std::string::npos)
@@ -184,8 +183,7 @@ TEST_F(SafeFiles, CrunchedInputsAreRefused) {
                 SCOPED_TRACE(input + " " + mode);
                 const ProgramRun result = run({mode, input, "again"});
                 EXPECT_EQ(result.status, 1);
-                EXPECT_EQ(result.errors,
-                          "** Error: '" + input + "' is already crunched (FXE" + algorithm + ")..\n");
+                EXPECT_EQ(result.errors, "** Error: '" + input + "' is already crunched (FXE" + algorithm + ")..\n");
                 EXPECT_FALSE(fs::exists(dir.file("again")));
             }
         }

@@ -77,12 +77,13 @@ TEST_F(WindowsPaths, MessagesQuoteTheNamesAsTyped) {
     const std::string missing = onDriveZ(scratch.path() / "sub dir" / "no such.bin");
     const ProgramRun run = runPressling({"-d", missing, "out dir\\out.bin"}, scratch.path().string());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, "vikaa freaderissa!\n** Error: failed to open file '" + missing + "'..\n** Error: cannot open '" +
-                              missing + "': No such file or directory\n");
+    EXPECT_EQ(run.errors, "vikaa freaderissa!\n** Error: failed to open file '" + missing +
+                              "'..\n** Error: cannot open '" + missing + "': No such file or directory\n");
 
     // One file under two spellings is still one file.
     writeFile(scratch.path() / "in.bin", randomBytes(500, 8));
-    const ProgramRun same = runPressling({"-d", onDriveZ(scratch.path() / "in.bin"), ".\\in.bin"}, scratch.path().string());
+    const ProgramRun same =
+        runPressling({"-d", onDriveZ(scratch.path() / "in.bin"), ".\\in.bin"}, scratch.path().string());
     EXPECT_EQ(same.status, 1);
     EXPECT_EQ(same.errors, "** Error: input and output are the same file '.\\in.bin'..\n");
     EXPECT_EQ(readFile(scratch.path() / "in.bin"), randomBytes(500, 8));
@@ -94,8 +95,8 @@ TEST_F(WindowsPaths, RomspliceSplitsAndLinksThroughWindowsNames) {
     writeFile(scratch.path() / "sub dir" / "fw image.bin", makeImage(bios, menu));
     const std::string image = onDriveZ(scratch.path() / "sub dir" / "fw image.bin");
 
-    const ProgramRun split = runRomsplice({"-b", "out dir\\bios part.bin", "-m", "out dir\\menu part.gxb", "-s", image},
-                                          scratch);
+    const ProgramRun split =
+        runRomsplice({"-b", "out dir\\bios part.bin", "-m", "out dir\\menu part.gxb", "-s", image}, scratch);
     ASSERT_EQ(split.status, 0) << split.output;
     EXPECT_NE(split.output.find("file: " + image + " loaded (524288 bytes).\n"), std::string::npos) << split.output;
     EXPECT_NE(split.output.find("file: out dir\\bios part.bin saved (32768 bytes).\n"), std::string::npos);
@@ -103,8 +104,8 @@ TEST_F(WindowsPaths, RomspliceSplitsAndLinksThroughWindowsNames) {
     EXPECT_EQ(readFile(scratch.path() / "out dir" / "menu part.gxb"), menu);
 
     const std::string linked = onDriveZ(scratch.path() / "out dir" / "linked fw.bin");
-    const ProgramRun link = runRomsplice({"-b", "out dir\\bios part.bin", "-m", "out dir\\menu part.gxb", "-l", linked},
-                                         scratch);
+    const ProgramRun link =
+        runRomsplice({"-b", "out dir\\bios part.bin", "-m", "out dir\\menu part.gxb", "-l", linked}, scratch);
     ASSERT_EQ(link.status, 0) << link.output;
     EXPECT_EQ(readFile(scratch.path() / "out dir" / "linked fw.bin"), makeImage(bios, menu));
 }

@@ -3,11 +3,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "decoders/fxe0_decoder.h"
 #include "engines/algorithm_descriptor.h"
 #include "engines/fxe0_cruncher.h"
 #include "engines/token_list.h"
 #include "support/engine_harness.h"
-#include "decoders/fxe0_decoder.h"
 #include "support/memory_streams.h"
 #include "support/test_files.h"
 
@@ -23,7 +23,8 @@ std::vector<Bytes> streamChunks(const Bytes& crunched) {
         const uint32_t word = crunched.at(at) | (crunched.at(at + 1) << 8);
         if (word == 0xFFFF) break;
         const size_t length = 2 + (word & 0x7FFF);
-        chunks.emplace_back(crunched.begin() + static_cast<long>(at), crunched.begin() + static_cast<long>(at + length));
+        chunks.emplace_back(crunched.begin() + static_cast<long>(at),
+                            crunched.begin() + static_cast<long>(at + length));
         at += length;
     }
     return chunks;
@@ -160,8 +161,8 @@ TEST(Fxe0Cruncher, FallsBackToAStoredChunkWhenTheBufferFills) {
 }
 
 TEST(Fxe0Decoder, CopiesStoredChunks) {
-    const Bytes crunched = {'F', 'X', 'P', '0', 6, 0, 0, 0, 0x02, 0x80, 0x80, 0x41,
-                            0x05, 0x00, 1, 2, 3, 4, 5, 0xFF, 0xFF, 0, 0, 0};
+    const Bytes crunched = {'F',  'X',  'P', '0', 6, 0, 0, 0,    0x02, 0x80, 0x80, 0x41,
+                            0x05, 0x00, 1,   2,   3, 4, 5, 0xFF, 0xFF, 0,    0,    0};
     EXPECT_EQ(decodeFxe0(crunched), (Bytes{0x41, 1, 2, 3, 4, 5}));
 }
 
@@ -193,7 +194,8 @@ TEST(Fxe0Cruncher, RoundTrips) {
         Bytes bytes;
     };
     Bytes text = dataFile("licenses.txt");
-    Bytes mixed = concat({dataFile("mixed.bin"), dataFile("newlib-cxx-arm.gxb"), text, dataFile("newlib-libc-thumb.gxb")});
+    Bytes mixed =
+        concat({dataFile("mixed.bin"), dataFile("newlib-cxx-arm.gxb"), text, dataFile("newlib-libc-thumb.gxb")});
     std::vector<Input> inputs = {
         {"empty", {}},
         {"one byte", {0x00}},

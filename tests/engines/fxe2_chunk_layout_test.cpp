@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "support/bit_strings.h"
+#include "decoders/fxe2_decoder.h"
 #include "engines/fxe2_cruncher.h"
 #include "engines/token_list.h"
+#include "support/bit_strings.h"
 #include "support/fxe2_stream.h"
-#include "decoders/fxe2_decoder.h"
 #include "support/test_files.h"
 
 namespace {
@@ -19,7 +19,8 @@ namespace {
 // The chunk's header bits: the length code (value -> code bits) as 16 3-bit
 // fields, then the 377 main-code lengths (symbol -> length, others 0), each
 // as the length code's word for it.
-std::string headerBits(const std::map<int32_t, std::string>& valueCodes, const std::map<int32_t, int32_t>& mainLengths) {
+std::string headerBits(const std::map<int32_t, std::string>& valueCodes,
+                       const std::map<int32_t, int32_t>& mainLengths) {
     std::string bits;
     for (int32_t v = 0; v < 16; ++v) {
         const auto code = valueCodes.find(v);
@@ -60,7 +61,13 @@ TEST_F(HandMadeChunk, TwoLiteralsAndAMatch) {
     // the values 0 and 2 one bit each.
     std::string bits = headerBits({{0, "0"}, {2, "1"}}, {{97, 2}, {98, 2}, {256, 2}, {267, 2}});
     ASSERT_EQ(bits.substr(0, 9), "001000001");
-    bits += "00" "01" "11" "01" "0" "10";
+    bits +=
+        "00"
+        "01"
+        "11"
+        "01"
+        "0"
+        "10";
     const std::vector<uint8_t> chunk = code();
     ASSERT_EQ(chunk.size(), 58u);
     EXPECT_EQ(chunk, chunkOf(bits));
@@ -77,9 +84,7 @@ struct MatchBits {
     const char* extraBits;  // length bits, then distance bits
 };
 
-void PrintTo(const MatchBits& m, std::ostream* out) {
-    *out << "length " << m.length << " at distance " << m.distance;
-}
+void PrintTo(const MatchBits& m, std::ostream* out) { *out << "length " << m.length << " at distance " << m.distance; }
 
 class MatchSymbols : public HandMadeChunk, public ::testing::WithParamInterface<MatchBits> {};
 
@@ -100,12 +105,19 @@ TEST_P(MatchSymbols, SymbolAndExtraBits) {
 
 INSTANTIATE_TEST_SUITE_P(Fxe2, MatchSymbols,
                          ::testing::Values(MatchBits{1, 256, 264, "1111111"},
-                                           MatchBits{32767, 3, 370, "0" "11111111111111"},
-                                           MatchBits{1, 2, 257, ""},
-                                           MatchBits{63, 2, 297, "11111"},
-                                           MatchBits{4, 4, 274, "1" "00"},
-                                           MatchBits{16384, 129, 376, "0000000" "00000000000000"},
-                                           MatchBits{3, 17, 269, "0000" "1"}));
+                                           MatchBits{32767, 3, 370,
+                                                     "0"
+                                                     "11111111111111"},
+                                           MatchBits{1, 2, 257, ""}, MatchBits{63, 2, 297, "11111"},
+                                           MatchBits{4, 4, 274,
+                                                     "1"
+                                                     "00"},
+                                           MatchBits{16384, 129, 376,
+                                                     "0000000"
+                                                     "00000000000000"},
+                                           MatchBits{3, 17, 269,
+                                                     "0000"
+                                                     "1"}));
 
 TEST_F(HandMadeChunk, GuardRefusesAChunkThatWouldNotFitTheBuffer) {
     // More than one chunk's worth of random literals: about 8 bits each, so

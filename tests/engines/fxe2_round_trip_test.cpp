@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "decoders/fxe2_decoder.h"
 #include "engines/algorithm_descriptor.h"
 #include "engines/fxe2_cruncher.h"
 #include "engines/token_list.h"
-#include "support/fxe2_stream.h"
 #include "streams/freader.h"
 #include "streams/open_modes.h"
-#include "decoders/fxe2_decoder.h"
+#include "support/fxe2_stream.h"
 #include "support/test_files.h"
 
 namespace {
@@ -104,8 +104,14 @@ TEST(Fxe2RoundTrip, ThroughTheFileReader) {
     engine.start(parameters);
 
     const uint32_t length = static_cast<uint32_t>(input.size());
-    std::vector<uint8_t> data{'F', 'X', 'P', '2', static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                              static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+    std::vector<uint8_t> data{'F',
+                              'X',
+                              'P',
+                              '2',
+                              static_cast<uint8_t>(length),
+                              static_cast<uint8_t>(length >> 8),
+                              static_cast<uint8_t>(length >> 16),
+                              static_cast<uint8_t>(length >> 24)};
     bool stored = false;
     for (int32_t size; (size = engine.crunch(parameters, stored)) > 0;) {
         const uint32_t payload = size - 2u;

@@ -30,10 +30,10 @@ void expectRoundTrip(const Bytes& input, const Settings& s, const std::string& n
     EXPECT_EQ(crunched[8], s.filter) << name;
     EXPECT_EQ(crunched[9], s.headerByte()) << name;
     Bytes decoded;
-    ASSERT_NO_THROW(decoded = decodeFxe3(crunched)) << name << " filter " << int{s.filter} << " lc " << int{s.lc}
-                                                    << " lp " << int{s.lp} << " pb " << int{s.pb};
-    EXPECT_TRUE(decoded == input) << name << ": decoded bytes differ, filter " << int{s.filter} << " lc "
-                                  << int{s.lc} << " lp " << int{s.lp} << " pb " << int{s.pb};
+    ASSERT_NO_THROW(decoded = decodeFxe3(crunched))
+        << name << " filter " << int{s.filter} << " lc " << int{s.lc} << " lp " << int{s.lp} << " pb " << int{s.pb};
+    EXPECT_TRUE(decoded == input) << name << ": decoded bytes differ, filter " << int{s.filter} << " lc " << int{s.lc}
+                                  << " lp " << int{s.lp} << " pb " << int{s.pb};
 }
 
 // A small ARM-like program: instruction words with many BLs, some repeated.
@@ -96,8 +96,8 @@ TEST(Fxe3RoundTrip, SmallAndShapedInputs) {
 
 TEST(Fxe3RoundTrip, SampleFiles) {
     // The large program once, in the next test.
-    for (const char* name : {"licenses.txt", "mixed.bin", "newlib-libc-thumb.gxb", "newlib-libcm-arm.gxb",
-                             "newlib-libm-arm-gap.gxb"}) {
+    for (const char* name :
+         {"licenses.txt", "mixed.bin", "newlib-libc-thumb.gxb", "newlib-libcm-arm.gxb", "newlib-libm-arm-gap.gxb"}) {
         expectRoundTrip(dataFile(name), name);
     }
 }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "support/bit_strings.h"
 #include "engines/huffman_builder.h"
+#include "support/bit_strings.h"
 
 namespace {
 
@@ -66,63 +66,62 @@ TEST_P(KnownCodes, LengthsAndCanonicalCodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Builder, KnownCodes,
-    ::testing::Values(
-        KnownCode{"ThreeOfSixteen", 16, 7, {{5, 1}, {7, 1}, {9, 1}}, {{5, "10"}, {7, "11"}, {9, "0"}}},
-        KnownCode{"OneSymbolAnyCount", 16, 7, {{11, 40}}, {{11, "0"}}},
-        KnownCode{"TwoSymbols", 377, 15, {{300, 9}, {4, 1}}, {{4, "0"}, {300, "1"}}},
-        // Unlimited lengths 4,4,3,2,1, overflow 2, two repair steps; 111 is never given out.
-        KnownCode{"FiveUnderLimitThree",
-                  5,
-                  3,
-                  {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 5}},
-                  {{0, "100"}, {1, "101"}, {2, "110"}, {3, "00"}, {4, "01"}}},
-        // Within the limit: no repair, lengths 4,4,3,2,1.
-        KnownCode{"FiveUnderLimitFour",
-                  5,
-                  4,
-                  {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 5}},
-                  {{0, "1110"}, {1, "1111"}, {2, "110"}, {3, "10"}, {4, "0"}}},
-        // Equal counts: the lower symbol gets the longer (or equal) code.
-        KnownCode{"EqualCounts", 8, 7, {{1, 4}, {2, 4}, {6, 4}}, {{1, "10"}, {2, "11"}, {6, "0"}}},
-        // A limit of 16 or more works as 15: a Fibonacci chain of 17 counts
-        // reaches 16 bits and is repaired to 15,15,15,14,14,12,11,...,1.
-        KnownCode{"LimitAboveFifteen",
-                  20,
-                  16,
-                  {{0, 1},
-                   {1, 1},
-                   {2, 2},
-                   {3, 3},
-                   {4, 5},
-                   {5, 8},
-                   {6, 13},
-                   {7, 21},
-                   {8, 34},
-                   {9, 55},
-                   {10, 89},
-                   {11, 144},
-                   {12, 233},
-                   {13, 377},
-                   {14, 610},
-                   {15, 987},
-                   {16, 1597}},
-                  {{0, "111111111111100"},
-                   {1, "111111111111101"},
-                   {2, "111111111111110"},
-                   {3, "11111111111100"},
-                   {4, "11111111111101"},
-                   {5, "111111111110"},
-                   {6, "11111111110"},
-                   {7, "1111111110"},
-                   {8, "111111110"},
-                   {9, "11111110"},
-                   {10, "1111110"},
-                   {11, "111110"},
-                   {12, "11110"},
-                   {13, "1110"},
-                   {14, "110"},
-                   {15, "10"},
-                   {16, "0"}}}),
+    ::testing::Values(KnownCode{"ThreeOfSixteen", 16, 7, {{5, 1}, {7, 1}, {9, 1}}, {{5, "10"}, {7, "11"}, {9, "0"}}},
+                      KnownCode{"OneSymbolAnyCount", 16, 7, {{11, 40}}, {{11, "0"}}},
+                      KnownCode{"TwoSymbols", 377, 15, {{300, 9}, {4, 1}}, {{4, "0"}, {300, "1"}}},
+                      // Unlimited lengths 4,4,3,2,1, overflow 2, two repair steps; 111 is never given out.
+                      KnownCode{"FiveUnderLimitThree",
+                                5,
+                                3,
+                                {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 5}},
+                                {{0, "100"}, {1, "101"}, {2, "110"}, {3, "00"}, {4, "01"}}},
+                      // Within the limit: no repair, lengths 4,4,3,2,1.
+                      KnownCode{"FiveUnderLimitFour",
+                                5,
+                                4,
+                                {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 5}},
+                                {{0, "1110"}, {1, "1111"}, {2, "110"}, {3, "10"}, {4, "0"}}},
+                      // Equal counts: the lower symbol gets the longer (or equal) code.
+                      KnownCode{"EqualCounts", 8, 7, {{1, 4}, {2, 4}, {6, 4}}, {{1, "10"}, {2, "11"}, {6, "0"}}},
+                      // A limit of 16 or more works as 15: a Fibonacci chain of 17 counts
+                      // reaches 16 bits and is repaired to 15,15,15,14,14,12,11,...,1.
+                      KnownCode{"LimitAboveFifteen",
+                                20,
+                                16,
+                                {{0, 1},
+                                 {1, 1},
+                                 {2, 2},
+                                 {3, 3},
+                                 {4, 5},
+                                 {5, 8},
+                                 {6, 13},
+                                 {7, 21},
+                                 {8, 34},
+                                 {9, 55},
+                                 {10, 89},
+                                 {11, 144},
+                                 {12, 233},
+                                 {13, 377},
+                                 {14, 610},
+                                 {15, 987},
+                                 {16, 1597}},
+                                {{0, "111111111111100"},
+                                 {1, "111111111111101"},
+                                 {2, "111111111111110"},
+                                 {3, "11111111111100"},
+                                 {4, "11111111111101"},
+                                 {5, "111111111110"},
+                                 {6, "11111111110"},
+                                 {7, "1111111110"},
+                                 {8, "111111110"},
+                                 {9, "11111110"},
+                                 {10, "1111110"},
+                                 {11, "111110"},
+                                 {12, "11110"},
+                                 {13, "1110"},
+                                 {14, "110"},
+                                 {15, "10"},
+                                 {16, "0"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HuffmanBuilder, NothingCountedReportsAndReturnsOne) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/bit_strings.h"
 #include "engines/huffman_builder.h"
+#include "support/bit_strings.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ void expectUsableCode(const HuffmanBuilder& builder, const std::vector<int32_t>&
 
 std::vector<int32_t> fibonacciCounts(int32_t count) {
     std::vector<int32_t> counts{1, 1};
-    while (static_cast<int32_t>(counts.size()) < count) counts.push_back(counts[counts.size() - 1] + counts[counts.size() - 2]);
+    while (static_cast<int32_t>(counts.size()) < count)
+        counts.push_back(counts[counts.size() - 1] + counts[counts.size() - 2]);
     counts.resize(static_cast<size_t>(count));
     return counts;
 }
@@ -63,8 +64,8 @@ struct OverFill {
     const char* name;
     int32_t symbolCount;
     int32_t limit;
-    int32_t chainLength;            // Fibonacci counts on symbols 0..chainLength-1
-    std::vector<int32_t> lengths;   // expected lengths of those symbols
+    int32_t chainLength;           // Fibonacci counts on symbols 0..chainLength-1
+    std::vector<int32_t> lengths;  // expected lengths of those symbols
 };
 
 void PrintTo(const OverFill& c, std::ostream* out) { *out << c.name; }
@@ -87,12 +88,9 @@ TEST_P(OverFillMend, FiveOverLongCodesBelowOneNode) {
 
 INSTANTIATE_TEST_SUITE_P(Builder, OverFillMend,
                          ::testing::Values(OverFill{"LimitFour", 12, 4, 9, {4, 4, 4, 4, 4, 4, 4, 4, 1}},
-                                           OverFill{"MainAlphabet",
-                                                    377,
-                                                    15,
-                                                    20,
-                                                    {15, 15, 15, 15, 15, 15, 15, 15, 12, 11, 10, 9, 8, 7, 6, 5, 4,
-                                                     3, 2, 1}}),
+                                           OverFill{
+                                               "MainAlphabet", 377, 15, 20, {15, 15, 15, 15, 15, 15, 15, 15, 12, 11,
+                                                                             10, 9,  8,  7,  6,  5,  4,  3,  2,  1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HuffmanLengthLimit, LimitFourCodesAreExact) {

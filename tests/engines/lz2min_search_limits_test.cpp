@@ -28,7 +28,8 @@ Found matchAt(const std::vector<ChunkRecord>& chunks, size_t start) {
     for (const ChunkRecord& chunk : chunks) {
         for (const Token& token : chunk.tokens) {
             if (offset == start) return token.length == 0 ? Found{0, 0} : Found{token.distanceOrCount, token.length};
-            offset += token.length == 0 ? static_cast<size_t>(token.distanceOrCount) : static_cast<size_t>(token.length);
+            offset +=
+                token.length == 0 ? static_cast<size_t>(token.distanceOrCount) : static_cast<size_t>(token.length);
             if (offset > start) return {0, 0};
         }
     }
@@ -89,8 +90,7 @@ TEST_P(LZ2minWindowEdge, ACandidateExactlyOneWindowBackThroughTheThreeByteChain)
     EXPECT_EQ(found.length, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothEngines, LZ2minWindowEdge,
-                         ::testing::Values(WindowCase{0, 16128}, WindowCase{2, 32767}),
+INSTANTIATE_TEST_SUITE_P(BothEngines, LZ2minWindowEdge, ::testing::Values(WindowCase{0, 16128}, WindowCase{2, 32767}),
                          [](const auto& info) { return "Fxe" + std::to_string(info.param.algorithm); });
 
 }  // namespace

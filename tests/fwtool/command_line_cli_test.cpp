@@ -109,8 +109,10 @@ TEST(RomspliceCommandLine, AcceptedSwitchesCombine) {
          "bios:     unknown\n"
          "file: bios.bin saved (32768 bytes).\n"
          "menu:     unknown\n"
-         "error: couldnt save " + name131 + ".\n"
-         "error: bios.bin left as it was.\n",
+         "error: couldnt save " +
+             name131 +
+             ".\n"
+             "error: bios.bin left as it was.\n",
          failureStatus},
     };
     for (const Case& c : cases) {

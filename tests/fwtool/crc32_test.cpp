@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "support/fwtool/checksum_forging.h"
 #include "crc32.h"
+#include "support/fwtool/checksum_forging.h"
 #include "support/test_files.h"
 
 using namespace romsplice;

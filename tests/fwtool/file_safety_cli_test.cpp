@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "support/fwtool/romsplice_runs.h"
 #include "support/full_disk.h"
+#include "support/fwtool/romsplice_runs.h"
 
 namespace fs = std::filesystem;
 
@@ -107,13 +107,17 @@ TEST(RomspliceSharedFiles, TwoRolesOnOneFileAreRefusedBeforeAnythingIsTouched) {
         // Both inputs of a link.
         {{"-l", "fw.bin", "-m", "bios.bin"}, "error: bios file 'bios.bin' and menu file 'bios.bin' are the same file."},
         // Other names of one file: spellings, a symbolic link, a hard link.
-        {{"-s", "fw.bin", "-b", "./fw.bin"}, "error: firmware file 'fw.bin' and bios file './fw.bin' are the same file."},
-        {{"-s", "fw.bin", "-m", "link.bin"}, "error: firmware file 'fw.bin' and menu file 'link.bin' are the same file."},
-        {{"-s", "fw.bin", "-b", "hard.bin"}, "error: firmware file 'fw.bin' and bios file 'hard.bin' are the same file."},
+        {{"-s", "fw.bin", "-b", "./fw.bin"},
+         "error: firmware file 'fw.bin' and bios file './fw.bin' are the same file."},
+        {{"-s", "fw.bin", "-m", "link.bin"},
+         "error: firmware file 'fw.bin' and menu file 'link.bin' are the same file."},
+        {{"-s", "fw.bin", "-b", "hard.bin"},
+         "error: firmware file 'fw.bin' and bios file 'hard.bin' are the same file."},
         {{"-s", "fw.bin", "-b", "sub/../menu.gxb"},
          "error: bios file 'sub/../menu.gxb' and menu file 'menu.gxb' are the same file."},
         // Files still to be created: through "..", through a dangling link.
-        {{"-s", "fw.bin", "-b", "sub/../x", "-m", "x"}, "error: bios file 'sub/../x' and menu file 'x' are the same file."},
+        {{"-s", "fw.bin", "-b", "sub/../x", "-m", "x"},
+         "error: bios file 'sub/../x' and menu file 'x' are the same file."},
         {{"-s", "fw.bin", "-b", "dangling", "-m", "new.bin"},
          "error: bios file 'dangling' and menu file 'new.bin' are the same file."},
     };
@@ -147,8 +151,8 @@ TEST(RomspliceSharedFiles, DifferentFilesAndDevicesAreAccepted) {
          loaded("fw.bin", imageBytes) + "firmware: unknown\nbios:     unknown\n" + saved("/dev/null", biosBytes) +
              "menu:     unknown\n" + saved("/dev/null", 100),
          {}},
-        {{"-l", "/dev/null"}, loaded("bios.bin", biosBytes) + loaded("menu.gxb", 100) + unknownLines +
-                                  saved("/dev/null", imageBytes),
+        {{"-l", "/dev/null"},
+         loaded("bios.bin", biosBytes) + loaded("menu.gxb", 100) + unknownLines + saved("/dev/null", imageBytes),
          {}},
     };
     for (const Case& c : cases) {
@@ -216,15 +220,21 @@ TEST(RomspliceSafeOutput, WriteFailingHalfWayLeavesEveryOutputAsItWas) {
         std::string output;  // after what the action prints up to the failing save
     };
     const std::vector<Case> cases = {
-        {"split, menu fails after the bios file is complete", {"-s", "fw.bin"}, true,
+        {"split, menu fails after the bios file is complete",
+         {"-s", "fw.bin"},
+         true,
          "error: couldnt save menu.gxb.\n"
          "error: cannot write 'menu.gxb': File too large\n"
          "error: bios.bin left as it was.\n"},
-        {"split, no older files", {"-s", "fw.bin"}, false,
+        {"split, no older files",
+         {"-s", "fw.bin"},
+         false,
          "error: couldnt save menu.gxb.\n"
          "error: cannot write 'menu.gxb': File too large\n"
          "error: bios.bin left as it was.\n"},
-        {"link onto an older image", {"-l", "out.bin"}, true,
+        {"link onto an older image",
+         {"-l", "out.bin"},
+         true,
          "error: couldnt save out.bin.\n"
          "error: cannot write 'out.bin': File too large\n"},
     };
@@ -281,9 +291,10 @@ TEST(RomspliceSafeOutput, OutputsThatCannotBeOpenedNameTheReason) {
         std::string output;  // after the banner
     };
     const std::vector<Case> cases = {
-        {{"-l", "sub"}, loaded("bios.bin", biosBytes) + loaded("menu.gxb", 100) + unknownLines +
-                            "error: couldnt save sub.\n"
-                            "error: cannot open 'sub': Is a directory\n"},
+        {{"-l", "sub"},
+         loaded("bios.bin", biosBytes) + loaded("menu.gxb", 100) + unknownLines +
+             "error: couldnt save sub.\n"
+             "error: cannot open 'sub': Is a directory\n"},
         {{"-s", "fw.bin", "-m", "missing/menu.gxb"},
          loaded("fw.bin", imageBytes) + "firmware: unknown\nbios:     unknown\n" + saved("bios.bin", biosBytes) +
              "menu:     unknown\n"

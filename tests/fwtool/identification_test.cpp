@@ -67,7 +67,10 @@ TEST(KnownVersions, TablesHoldTheReleasesThenEmptyRows) {
         {"korean v1.5.6 (by Gridpeak)", 0xCEE212F2u},
         {"english v1.5.7 (by Gridpeak)", 0x7C56F799u},
         {"altrom v0.2 (by Quokka)", 0xB83183CBu},
-        {"", 0}, {"", 0}, {"", 0}, {"", 0},
+        {"", 0},
+        {"", 0},
+        {"", 0},
+        {"", 0},
     };
     for (size_t row = 0; row < 8; ++row) {
         EXPECT_STREQ(biosnames[row], bioses[row].first) << "row " << row;
@@ -102,10 +105,8 @@ TEST(Identification, PrintsOneLinePerMatchingRowOrUnknown) {
          "bios:     altrom v0.2 (by Quokka)\n"
          "menu:     korean v1.0.0 (by Gridpeak)\n"},
         // A checksum in one table is not looked up in another.
-        {0x7C56F799u, 0x4E1CA9BCu, 0x266DA536u,
-         "firmware: unknown\nbios:     unknown\nmenu:     unknown\n"},
-        {0x8a99f553u, 0xfee00359u, 0x24200be5u,
-         "firmware: unknown\nbios:     unknown\nmenu:     unknown\n"},
+        {0x7C56F799u, 0x4E1CA9BCu, 0x266DA536u, "firmware: unknown\nbios:     unknown\nmenu:     unknown\n"},
+        {0x8a99f553u, 0xfee00359u, 0x24200be5u, "firmware: unknown\nbios:     unknown\nmenu:     unknown\n"},
         // A checksum of 0 matches every empty row.
         {0, 0, 0,
          "firmware: \nfirmware: \nfirmware: \n"

@@ -102,8 +102,7 @@ TEST(RomspliceInfo, KnownReleasesAreIdentified) {
         const ProgramRun run = infoOn(makeImage(bios, menu));
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.output, bannerText() + "file: fw.bin loaded (524288 bytes).\n" +
-                                  checksumLines(release.firmwareChecksum, release.biosChecksum,
-                                                release.menuChecksum) +
+                                  checksumLines(release.firmwareChecksum, release.biosChecksum, release.menuChecksum) +
                                   "firmware: " + release.firmware + "\n" + "bios:     " + release.bios + "\n" +
                                   "menu:     " + release.firmware + "\n");
     }

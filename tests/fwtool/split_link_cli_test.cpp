@@ -53,8 +53,9 @@ TEST(RomspliceLink, LinkThenSplitGivesBackBiosAndMenu) {
 
         const ProgramRun split = runRomsplice({"-s", "fw.bin", "-b", "bios2.bin", "-m", "menu2.gxb"}, dir);
         EXPECT_EQ(split.status, 0);
-        EXPECT_EQ(split.output, bannerText() + loaded("fw.bin", imageBytes) + unknownPair + saved("bios2.bin", biosBytes) +
-                                    "menu:     unknown\n" + saved("menu2.gxb", c.menuLength));
+        EXPECT_EQ(split.output, bannerText() + loaded("fw.bin", imageBytes) + unknownPair +
+                                    saved("bios2.bin", biosBytes) + "menu:     unknown\n" +
+                                    saved("menu2.gxb", c.menuLength));
         Bytes biosArea = bios;
         biosArea.resize(biosBytes, 0);
         EXPECT_EQ(readFile(dir.file("bios2.bin")), biosArea);
@@ -108,8 +109,8 @@ TEST(RomspliceLink, ImageThatCannotBeSavedFails) {
 TEST(RomspliceSplit, MenuLengthWordDecidesTheMenuFile) {
     struct Case {
         uint32_t lengthWord;
-        std::string ending;  // after the bios is saved and the menu identified
-        long menuFileLength; // -1: the split fails and saves neither file
+        std::string ending;   // after the bios is saved and the menu identified
+        long menuFileLength;  // -1: the split fails and saves neither file
     };
     const std::string biosNotKept = "error: bios.bin left as it was.\n";
     const std::vector<Case> cases = {

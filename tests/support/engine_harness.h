@@ -13,7 +13,7 @@
 struct ChunkRecord {
     std::vector<uint8_t> bytes;  // the chunk as crunch left it, header included
     bool stored;
-    std::vector<Token> tokens;   // the match finder's tokens for this chunk
+    std::vector<Token> tokens;  // the match finder's tokens for this chunk
 };
 
 class EngineHarness {

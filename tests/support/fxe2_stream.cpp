@@ -21,8 +21,14 @@ CrunchedRun crunchFxe2(const std::vector<uint8_t>& input) {
 
     CrunchedRun run;
     const uint32_t length = static_cast<uint32_t>(input.size());
-    run.data = {'F', 'X', 'P', '2', static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+    run.data = {'F',
+                'X',
+                'P',
+                '2',
+                static_cast<uint8_t>(length),
+                static_cast<uint8_t>(length >> 8),
+                static_cast<uint8_t>(length >> 16),
+                static_cast<uint8_t>(length >> 24)};
     bool stored = true;
     for (;;) {
         const int32_t size = engine.crunch(parameters, stored);
@@ -30,7 +36,8 @@ CrunchedRun crunchFxe2(const std::vector<uint8_t>& input) {
         if (size == 0) break;
         if (stored) throw std::runtime_error("FXE2 chunk reported as stored");
         const uint32_t word = chunkBuffer[0] | (uint32_t{chunkBuffer[1]} << 8);
-        if (word != static_cast<uint32_t>(size)) throw std::runtime_error("chunk size word differs from crunch's result");
+        if (word != static_cast<uint32_t>(size))
+            throw std::runtime_error("chunk size word differs from crunch's result");
         run.chunkSizes.push_back(size);
         const uint32_t payload = word - 2;
         run.data.push_back(static_cast<uint8_t>(payload));

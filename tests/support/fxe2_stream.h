@@ -16,9 +16,9 @@
 CrunchParameters fxe2Parameters(uint8_t* chunkBuffer, InputStream* reader, TokenList* tokens);
 
 struct CrunchedRun {
-    std::vector<uint8_t> data;          // magic, length, chunks, end marker, padding
-    std::vector<int32_t> chunkSizes;    // crunch results, size words included
-    int32_t inputBytes = 0;             // the engine's statistics at the end
+    std::vector<uint8_t> data;        // magic, length, chunks, end marker, padding
+    std::vector<int32_t> chunkSizes;  // crunch results, size words included
+    int32_t inputBytes = 0;           // the engine's statistics at the end
     int32_t literalBytes = 0;
     int32_t matchedBytes = 0;
     int32_t outputBytes = 0;

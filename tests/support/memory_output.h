@@ -25,10 +25,14 @@ public:
     }
     int32_t seek(int32_t offset, int32_t whence) override {
         if (broken) return -1;
-        if (whence == seekFromStart) position = offset;
-        else if (whence == seekFromCurrent) position += offset;
-        else if (whence == seekFromEnd) position = bytes.size() + offset;
-        else return -1;
+        if (whence == seekFromStart)
+            position = offset;
+        else if (whence == seekFromCurrent)
+            position += offset;
+        else if (whence == seekFromEnd)
+            position = bytes.size() + offset;
+        else
+            return -1;
         return 0;
     }
     int32_t flush() override { return broken ? -1 : 0; }

@@ -16,8 +16,9 @@ namespace {
 // Moves `position` as a seek by `offset` from `whence` does; -1 for a bad origin or target.
 int32_t seekWithin(size_t& position, size_t size, int32_t offset, int32_t whence) {
     if (whence < seekFromStart || whence > seekFromEnd) return -1;
-    const long base = whence == seekFromStart ? 0 : whence == seekFromCurrent ? static_cast<long>(position)
-                                                                               : static_cast<long>(size);
+    const long base = whence == seekFromStart     ? 0
+                      : whence == seekFromCurrent ? static_cast<long>(position)
+                                                  : static_cast<long>(size);
     if (base + offset < 0) return -1;
     position = static_cast<size_t>(base + offset);
     return 0;
@@ -34,4 +35,6 @@ int32_t MemoryOutput::write(const uint8_t* buffer, int32_t count) {
     return count;
 }
 
-int32_t MemoryOutput::seek(int32_t offset, int32_t whence) { return seekWithin(position, bytes.size(), offset, whence); }
+int32_t MemoryOutput::seek(int32_t offset, int32_t whence) {
+    return seekWithin(position, bytes.size(), offset, whence);
+}

@@ -7,8 +7,13 @@ namespace {
 class ReferenceParser {
 public:
     ReferenceParser(const std::vector<uint8_t>& input, const ParseSettings& settings)
-        : s(settings), data(input), newest(65536, 0), count(65536, 0), older(settings.windowSize + 1, 0),
-          lengthHint(settings.windowSize + 1, 0), keys(settings.windowSize + 1, 0) {
+        : s(settings),
+          data(input),
+          newest(65536, 0),
+          count(65536, 0),
+          older(settings.windowSize + 1, 0),
+          lengthHint(settings.windowSize + 1, 0),
+          keys(settings.windowSize + 1, 0) {
         size = static_cast<int32_t>(input.size());
         data.resize(input.size() + 16, 0);  // the byte past the end reads as 0
     }

@@ -93,8 +93,7 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         run.errors = withUnixLineEnds(run.errors);
     }
     if (!ended) {
-        ADD_FAILURE() << program << " did not end within " << programTimeLimit.count()
-                      << " s and was killed";
+        ADD_FAILURE() << program << " did not end within " << programTimeLimit.count() << " s and was killed";
         run.errors += "\n[killed after the time limit]\n";
     }
     return run;

@@ -13,9 +13,8 @@ ScratchDir::ScratchDir() {
     static int serial = 0;
     std::random_device entropy;
     for (;;) {
-        root = fs::temp_directory_path() /
-               ("pressling-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + "-" +
-                std::to_string(entropy() & 0xFFFF));
+        root = fs::temp_directory_path() / ("pressling-test-" + std::to_string(getpid()) + "-" +
+                                            std::to_string(++serial) + "-" + std::to_string(entropy() & 0xFFFF));
         if (fs::create_directory(root)) return;
     }
 }

@@ -67,8 +67,8 @@ StubRunOptions tightTop(uint32_t junkSeed = 0x9E3779B9u) {
 fxe3::Settings settings(uint8_t filter, uint8_t lc, uint8_t lp, uint8_t pb) { return {filter, lc, lp, pb}; }
 
 std::string settingsName(const fxe3::Settings& s) {
-    return "filter" + std::to_string(s.filter) + "_lc" + std::to_string(s.lc) + "_lp" + std::to_string(s.lp) +
-           "_pb" + std::to_string(s.pb);
+    return "filter" + std::to_string(s.filter) + "_lc" + std::to_string(s.lc) + "_lp" + std::to_string(s.lp) + "_pb" +
+           std::to_string(s.pb);
 }
 
 // ---------------------------------------------------------------------------
@@ -99,24 +99,24 @@ TEST_P(Fxe3Corpus, UnpacksToExactlyTheInput) {
     expectUnpacks(built, input, false, c.top);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corpus, Fxe3Corpus,
-    testing::Values(CorpusCase{"newlib-libcm-arm.gxb", -1, top(0x0C7F0000)},
-                    CorpusCase{"newlib-libc-thumb.gxb", -1, tightTop()},
-                    CorpusCase{"newlib-libm-arm-gap.gxb", -1, top(0x0C7E1233)},
-                    CorpusCase{"newlib-cxx-arm.gxb", -1, tightTop()},
-                    CorpusCase{"newlib-libm-arm-gap.gxb", 0, tightTop(5)},
-                    CorpusCase{"newlib-libm-arm-gap.gxb", 1, top(0x0C7FF002, 6)},
-                    CorpusCase{"newlib-libc-thumb.gxb", 0, top(0x0C7F0000, 7)},
-                    CorpusCase{"newlib-libc-thumb.gxb", 1, tightTop(8)},
-                    CorpusCase{"newlib-libc-thumb.gxb", 2, top(0x0C7E1231, 9)},
-                    CorpusCase{"newlib-libcm-arm.gxb", 2, tightTop(10)}),
-    [](const testing::TestParamInfo<CorpusCase>& info) {
-        std::string name = info.param.file;
-        name = name.substr(0, name.find('.'));
-        std::replace(name.begin(), name.end(), '-', '_');
-        return name + (info.param.filter < 0 ? "_chosen" : "_filter" + std::to_string(info.param.filter));
-    });
+INSTANTIATE_TEST_SUITE_P(Corpus, Fxe3Corpus,
+                         testing::Values(CorpusCase{"newlib-libcm-arm.gxb", -1, top(0x0C7F0000)},
+                                         CorpusCase{"newlib-libc-thumb.gxb", -1, tightTop()},
+                                         CorpusCase{"newlib-libm-arm-gap.gxb", -1, top(0x0C7E1233)},
+                                         CorpusCase{"newlib-cxx-arm.gxb", -1, tightTop()},
+                                         CorpusCase{"newlib-libm-arm-gap.gxb", 0, tightTop(5)},
+                                         CorpusCase{"newlib-libm-arm-gap.gxb", 1, top(0x0C7FF002, 6)},
+                                         CorpusCase{"newlib-libc-thumb.gxb", 0, top(0x0C7F0000, 7)},
+                                         CorpusCase{"newlib-libc-thumb.gxb", 1, tightTop(8)},
+                                         CorpusCase{"newlib-libc-thumb.gxb", 2, top(0x0C7E1231, 9)},
+                                         CorpusCase{"newlib-libcm-arm.gxb", 2, tightTop(10)}),
+                         [](const testing::TestParamInfo<CorpusCase>& info) {
+                             std::string name = info.param.file;
+                             name = name.substr(0, name.find('.'));
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name +
+                                    (info.param.filter < 0 ? "_chosen" : "_filter" + std::to_string(info.param.filter));
+                         });
 
 // ---------------------------------------------------------------------------
 // Small and unusual inputs under several settings, with and without the
@@ -173,16 +173,14 @@ TEST_P(Fxe3Inputs, UnpackToExactlyTheInput) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, Fxe3Inputs,
-                         testing::Values(SettingsCase{settings(0, 0, 0, 0), false},
-                                         SettingsCase{settings(1, 3, 0, 2), true},
-                                         SettingsCase{settings(2, 1, 2, 1), false},
-                                         SettingsCase{settings(1, 4, 0, 0), false},
-                                         SettingsCase{settings(2, 2, 2, 2), true},
-                                         SettingsCase{settings(0, 0, 2, 2), false}),
-                         [](const testing::TestParamInfo<SettingsCase>& info) {
-                             return settingsName(info.param.settings) + (info.param.fast ? "_Fast" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, Fxe3Inputs,
+    testing::Values(SettingsCase{settings(0, 0, 0, 0), false}, SettingsCase{settings(1, 3, 0, 2), true},
+                    SettingsCase{settings(2, 1, 2, 1), false}, SettingsCase{settings(1, 4, 0, 0), false},
+                    SettingsCase{settings(2, 2, 2, 2), true}, SettingsCase{settings(0, 0, 2, 2), false}),
+    [](const testing::TestParamInfo<SettingsCase>& info) {
+        return settingsName(info.param.settings) + (info.param.fast ? "_Fast" : "");
+    });
 
 // The empty input's crunched data is exactly the 12 bytes of the format
 // description, and with a tight top the stub must not read a code word
@@ -249,8 +247,9 @@ ItemStream randomItems(const fxe3::Settings& s, uint32_t seed, uint32_t targetSi
         for (uint32_t r : reps) repOk = repOk && r < pos;
         if (pos == 0 || kind < 3 || len < 2) {
             // a literal, often one that a matched literal would predict
-            const uint8_t byte = pos > reps[0] && below(2) == 0 ? static_cast<uint8_t>(out[pos - reps[0] - 1] ^ (1u << below(8)))
-                                                                 : static_cast<uint8_t>(random());
+            const uint8_t byte = pos > reps[0] && below(2) == 0
+                                     ? static_cast<uint8_t>(out[pos - reps[0] - 1] ^ (1u << below(8)))
+                                     : static_cast<uint8_t>(random());
             out.push_back(byte);
             items.push_back({fxe3::Item::literal, 0, 1, 0});
         } else if (kind < 6 || !repOk) {

@@ -29,7 +29,8 @@ Bytes crunchedData(char algorithm, uint32_t inputSize, const std::vector<Bytes>&
 }
 
 void expectUnpacksTo(int algorithm, const Bytes& crunched, const Bytes& expected) {
-    const Bytes program = wrapAsGxb(algorithm, crunched, StubParameters{static_cast<int32_t>(expected.size()), 0, 0, 0, 0});
+    const Bytes program =
+        wrapAsGxb(algorithm, crunched, StubParameters{static_cast<int32_t>(expected.size()), 0, 0, 0, 0});
     StubRunOptions options;
     options.tightTop = true;
     const UnpackedProgram result = runStubProgram(program, static_cast<uint32_t>(expected.size()), options);
@@ -76,7 +77,9 @@ TEST(HandMadeFxe0, DecodesKnownChunks) {
          {{0x0A, 0x80, 0xFF, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0xFF}},
          {0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68}},
         {"LongMatchAfterFullControlByte", {{0x06, 0x80, 0xD0, 0x61, 0x62, 0x01, 0xFF, 0x1E}}, ab32},
-        {"StoredChunks", {storedChunk(ramp), storedChunk({0x99})}, [&] {
+        {"StoredChunks",
+         {storedChunk(ramp), storedChunk({0x99})},
+         [&] {
              Bytes bytes = ramp;
              bytes.push_back(0x99);
              return bytes;
@@ -84,7 +87,9 @@ TEST(HandMadeFxe0, DecodesKnownChunks) {
         // A stored chunk, then a match of length 3 at distance 300 reaching
         // back to its start: class 1 (data byte (300 - 257) >> 1 = 21, extra
         // bit 1), bits 0 01 1 11 -> control byte 0x3C.
-        {"MatchIntoStoredChunk", {storedChunk(ramp), {0x02, 0x80, 0x3C, 21}}, [&] {
+        {"MatchIntoStoredChunk",
+         {storedChunk(ramp), {0x02, 0x80, 0x3C, 21}},
+         [&] {
              Bytes bytes = ramp;
              bytes.insert(bytes.end(), ramp.begin(), ramp.begin() + 3);
              return bytes;
@@ -113,7 +118,10 @@ public:
         uint32_t r = distance - 1;
         while (k < 5 && r >= (256u << k)) r -= 256u << k++;
         body.push_back(static_cast<uint8_t>(r >> k));
-        if (k < 5) put(k + 2, 1); else put(6, 0);
+        if (k < 5)
+            put(k + 2, 1);
+        else
+            put(6, 0);
         if (k > 0) put(k, r & ((1u << k) - 1));
         if (length < 32) {
             const int j = length < 4 ? 1 : length < 8 ? 2 : length < 16 ? 3 : 4;
@@ -187,7 +195,8 @@ TEST(HandMadeFxe0, DecodesRandomItemsAtEveryBitPosition) {
                     expected.push_back(byte);
                     continue;
                 }
-                const uint32_t highest = std::min<uint32_t>(classStarts[k + 1] - 1, static_cast<uint32_t>(expected.size()));
+                const uint32_t highest =
+                    std::min<uint32_t>(classStarts[k + 1] - 1, static_cast<uint32_t>(expected.size()));
                 const uint32_t distance = classStarts[k] + below(highest - classStarts[k] + 1);
                 const auto& range = lengthRanges[below(6)];
                 const uint32_t length = range[0] + below(range[1] - range[0] + 1);
@@ -228,7 +237,8 @@ private:
 // A chunk whose length code has the values 0 and `lengthOfUsed`, one bit each
 // (codes 0 and 1): the main symbols in `used` get `lengthOfUsed` bits, the
 // others none. Then the tokens' bits as (value, count) pairs.
-Bytes fxe2Chunk(const std::vector<int>& used, int lengthOfUsed, const std::vector<std::pair<uint32_t, int>>& tokenBits) {
+Bytes fxe2Chunk(const std::vector<int>& used, int lengthOfUsed,
+                const std::vector<std::pair<uint32_t, int>>& tokenBits) {
     BitWriter writer;
     for (int value = 0; value < 16; ++value) writer.put(value == 0 || value == lengthOfUsed ? 1 : 0, 3);
     for (int symbol = 0; symbol < 377; ++symbol) {
@@ -255,7 +265,8 @@ TEST(HandMadeFxe2, DecodesKnownChunks) {
     // memory the end marker ends right at it: the bit reader must not look past it.
     const Bytes again = fxe2Chunk({97, 98, 256, 267}, 2, {{3, 2}, {1, 2}, {0, 1}, {2, 2}});
     EXPECT_EQ(again.size(), 56u);
-    expectUnpacksTo(2, crunchedData('2', 14, {ab, again}), Bytes{'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b'});
+    expectUnpacksTo(2, crunchedData('2', 14, {ab, again}),
+                    Bytes{'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b'});
 }
 
 // Canonical codes from code lengths: shorter codes first, then lower symbols.
@@ -322,15 +333,20 @@ TEST(EmulatedHandheld, ReportsMisbehaviour) {
     const MisbehaviourCase cases[] = {
         {"OtherSystemCall", {0xEF000012}, "unexpected SWI 0x00000012"},
         {"EndlessLoop", {0xEAFFFFFE}, "runaway"},
-        {"UnalignedWordRead", {0xE3A01303 /* mov r1, #0x0C000000 */, 0xE2811003 /* add r1, r1, #3 */,
-                               0xE5910000 /* ldr r0, [r1] */}, "unaligned read of 4 bytes"},
+        {"UnalignedWordRead",
+         {0xE3A01303 /* mov r1, #0x0C000000 */, 0xE2811003 /* add r1, r1, #3 */, 0xE5910000 /* ldr r0, [r1] */},
+         "unaligned read of 4 bytes"},
         {"WriteOutsideAreas", {0xE3A01303, 0xE5810000 /* str r0, [r1] */}, "outside the allowed areas"},
         {"UnmappedRead", {0xE3A01000 /* mov r1, #0 */, 0xE5910000}, "invalid read"},
         {"ArmV5Instruction", {0xE16F1F10 /* clz r1, r0 */}, "CPU fault"},
         {"TopOfMemoryAskedWrongly", {0xE3A0000B /* mov r0, #11 */, 0xEF00000B /* swi 0x0B */}, "SWI 0x0B with r0"},
-        {"ByteReadJustAboveReadableArea", {0xE3A01303, 0xE5D10010 /* ldrb r0, [r1, #16] */}, "outside the readable areas",
+        {"ByteReadJustAboveReadableArea",
+         {0xE3A01303, 0xE5D10010 /* ldrb r0, [r1, #16] */},
+         "outside the readable areas",
          16},
-        {"HalfwordReadAcrossTheEnd", {0xE3A01303, 0xE1D100BE /* ldrh r0, [r1, #14] */}, "outside the readable areas",
+        {"HalfwordReadAcrossTheEnd",
+         {0xE3A01303, 0xE1D100BE /* ldrh r0, [r1, #14] */},
+         "outside the readable areas",
          15},
     };
     for (const MisbehaviourCase& c : cases) {

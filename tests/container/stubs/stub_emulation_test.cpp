@@ -113,24 +113,23 @@ StubRunOptions tightTop() {
     return options;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Corpus, BundledProgram,
-    testing::Values(ProgramCase{"newlib-libcm-arm.gxb", 0, top(0x0C7F0000)},
-                    ProgramCase{"newlib-libcm-arm.gxb", 2, top(0x0C7F0000)},
-                    ProgramCase{"newlib-libc-thumb.gxb", 0, tightTop()},
-                    ProgramCase{"newlib-libc-thumb.gxb", 2, tightTop()},
-                    ProgramCase{"newlib-libm-arm-gap.gxb", 0, top(0x0C7E1233)},
-                    ProgramCase{"newlib-libm-arm-gap.gxb", 2, top(0x0C7E1233)},
-                    ProgramCase{"newlib-cxx-arm.gxb", 0, top(0x0C7FF000)},
-                    ProgramCase{"newlib-cxx-arm.gxb", 2, tightTop()}),
-    [](const testing::TestParamInfo<ProgramCase>& info) {
-        std::string name = info.param.file;
-        name = name.substr(0, name.find('.'));
-        for (char& ch : name) {
-            if (ch == '-') ch = '_';
-        }
-        return name + (info.param.algorithm == 0 ? "_FXE0" : "_FXE2");
-    });
+INSTANTIATE_TEST_SUITE_P(Corpus, BundledProgram,
+                         testing::Values(ProgramCase{"newlib-libcm-arm.gxb", 0, top(0x0C7F0000)},
+                                         ProgramCase{"newlib-libcm-arm.gxb", 2, top(0x0C7F0000)},
+                                         ProgramCase{"newlib-libc-thumb.gxb", 0, tightTop()},
+                                         ProgramCase{"newlib-libc-thumb.gxb", 2, tightTop()},
+                                         ProgramCase{"newlib-libm-arm-gap.gxb", 0, top(0x0C7E1233)},
+                                         ProgramCase{"newlib-libm-arm-gap.gxb", 2, top(0x0C7E1233)},
+                                         ProgramCase{"newlib-cxx-arm.gxb", 0, top(0x0C7FF000)},
+                                         ProgramCase{"newlib-cxx-arm.gxb", 2, tightTop()}),
+                         [](const testing::TestParamInfo<ProgramCase>& info) {
+                             std::string name = info.param.file;
+                             name = name.substr(0, name.find('.'));
+                             for (char& ch : name) {
+                                 if (ch == '-') ch = '_';
+                             }
+                             return name + (info.param.algorithm == 0 ? "_FXE0" : "_FXE2");
+                         });
 
 // ---------------------------------------------------------------------------
 // Small and unusual inputs, both algorithms, GXB and FXE output, with and
@@ -142,7 +141,7 @@ struct InputCase {
 };
 
 std::vector<InputCase> unusualInputs() {
-    Bytes run(100000, 0xA5);                  // one byte over several chunks of either algorithm
+    Bytes run(100000, 0xA5);  // one byte over several chunks of either algorithm
     Bytes ramp;
     for (int i = 0; i < 70000; ++i) ramp.push_back(static_cast<uint8_t>(i * 7 + (i >> 8)));
     const Bytes mixed = dataFile("mixed.bin");
@@ -219,8 +218,9 @@ TEST(GapInput, UnpacksAtAnOddDataStart) {
     Bytes data;
     for (int i = 0; i < 5000; ++i) data.push_back(static_cast<uint8_t>(i % 251 < 40 ? i : i / 7));
     Bytes gxb(28, 0);
-    const uint32_t header[] = {0xEA000005, 0x0C000000, 0x0C000000 + 28 + static_cast<uint32_t>(code.size()), dataStart,
-                               0, dataStart + static_cast<uint32_t>(data.size()), 0};
+    const uint32_t header[] = {0xEA000005, 0x0C000000, 0x0C000000 + 28 + static_cast<uint32_t>(code.size()),
+                               dataStart,  0,          dataStart + static_cast<uint32_t>(data.size()),
+                               0};
     for (size_t i = 0; i < 28; ++i) gxb[i] = static_cast<uint8_t>(header[i / 4] >> (8 * (i % 4)));
     gxb.insert(gxb.end(), code.begin(), code.end());
     gxb.insert(gxb.end(), data.begin(), data.end());

@@ -45,8 +45,7 @@ ArmMachine::ArmMachine(uint32_t junkSeed) {
     uc_hook hook;
     check(uc_hook_add(uc, &hook, UC_HOOK_BLOCK, reinterpret_cast<void*>(onBlock), this, 1, 0), "block hook");
     check(uc_hook_add(uc, &hook, UC_HOOK_INTR, reinterpret_cast<void*>(onInterrupt), this, 1, 0), "intr hook");
-    check(uc_hook_add(uc, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(onAccess), this, 1,
-                      0),
+    check(uc_hook_add(uc, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, reinterpret_cast<void*>(onAccess), this, 1, 0),
           "memory hook");
     check(uc_hook_add(uc, &hook, UC_HOOK_MEM_INVALID, reinterpret_cast<void*>(onUnmapped), this, 1, 0),
           "invalid memory hook");
@@ -99,8 +98,8 @@ ArmRun ArmMachine::run(uint32_t entry) {
     current = ArmRun{};
     nameBuffer = 0;
     // Junk in every register but pc and sp.
-    const int junkRegisters[] = {UC_ARM_REG_R0, UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,  UC_ARM_REG_R4,
-                                 UC_ARM_REG_R5, UC_ARM_REG_R6, UC_ARM_REG_R7,  UC_ARM_REG_R8,  UC_ARM_REG_R9,
+    const int junkRegisters[] = {UC_ARM_REG_R0,  UC_ARM_REG_R1,  UC_ARM_REG_R2,  UC_ARM_REG_R3, UC_ARM_REG_R4,
+                                 UC_ARM_REG_R5,  UC_ARM_REG_R6,  UC_ARM_REG_R7,  UC_ARM_REG_R8, UC_ARM_REG_R9,
                                  UC_ARM_REG_R10, UC_ARM_REG_R11, UC_ARM_REG_R12, UC_ARM_REG_LR};
     uint32_t junk = 0xDEADBEEF;
     for (int id : junkRegisters) {
@@ -145,49 +144,46 @@ void ArmMachine::onInterrupt(uc_engine*, uint32_t number, void* self) {
 void ArmMachine::systemCall(uint32_t number) {
     const uint32_t r0 = reg(UC_ARM_REG_R0);
     switch (number) {
-    case 0x0D: {
-        uint32_t words[3] = {};
-        if ((r0 & 3) != 0 || uc_mem_read(uc, r0, words, sizeof words) != UC_ERR_OK) {
-            fail("SWI 0x0D with a bad pointer " + hex(r0));
+        case 0x0D: {
+            uint32_t words[3] = {};
+            if ((r0 & 3) != 0 || uc_mem_read(uc, r0, words, sizeof words) != UC_ERR_OK) {
+                fail("SWI 0x0D with a bad pointer " + hex(r0));
+                return;
+            }
+            current.clockCalls.push_back(ClockCall{words[0], words[1], words[2]});
             return;
         }
-        current.clockCalls.push_back(ClockCall{words[0], words[1], words[2]});
-        return;
-    }
-    case 0x0B:
-        if (r0 != 5) {
-            fail("SWI 0x0B with r0 = " + hex(r0) + " instead of 5");
+        case 0x0B:
+            if (r0 != 5) {
+                fail("SWI 0x0B with r0 = " + hex(r0) + " instead of 5");
+                return;
+            }
+            setReg(UC_ARM_REG_R0, memoryTop);
+            return;
+        case 0x0F: {
+            if (reg(UC_ARM_REG_R4) != 1) {
+                fail("SWI 0x0F with r4 = " + hex(reg(UC_ARM_REG_R4)) + " instead of 1");
+                return;
+            }
+            if ((r0 & 3) != 0 || !writeAllowed(r0, 256)) {
+                fail("SWI 0x0F with a buffer outside the stub's stack space: " + hex(r0));
+                return;
+            }
+            const uint32_t count = static_cast<uint32_t>(offeredName.size()) - 1;  // n: n + 1 bytes to copy
+            uc_mem_write(uc, r0, &count, 4);
+            nameBuffer = r0;
+            setReg(UC_ARM_REG_R0, systemBase + 1);
             return;
         }
-        setReg(UC_ARM_REG_R0, memoryTop);
-        return;
-    case 0x0F: {
-        if (reg(UC_ARM_REG_R4) != 1) {
-            fail("SWI 0x0F with r4 = " + hex(reg(UC_ARM_REG_R4)) + " instead of 1");
+        case 0x05:
+            current.startAddress = r0;
+            current.startBuffer = reg(UC_ARM_REG_R1);
+            current.bufferHoldsName = nameBuffer != 0 && current.startBuffer == nameBuffer &&
+                                      read(nameBuffer, static_cast<uint32_t>(offeredName.size())) == offeredName;
+            current.started = true;
+            uc_emu_stop(uc);
             return;
-        }
-        if ((r0 & 3) != 0 || !writeAllowed(r0, 256)) {
-            fail("SWI 0x0F with a buffer outside the stub's stack space: " + hex(r0));
-            return;
-        }
-        const uint32_t count = static_cast<uint32_t>(offeredName.size()) - 1;  // n: n + 1 bytes to copy
-        uc_mem_write(uc, r0, &count, 4);
-        nameBuffer = r0;
-        setReg(UC_ARM_REG_R0, systemBase + 1);
-        return;
-    }
-    case 0x05:
-        current.startAddress = r0;
-        current.startBuffer = reg(UC_ARM_REG_R1);
-        current.bufferHoldsName =
-            nameBuffer != 0 && current.startBuffer == nameBuffer &&
-            read(nameBuffer, static_cast<uint32_t>(offeredName.size())) == offeredName;
-        current.started = true;
-        uc_emu_stop(uc);
-        return;
-    default:
-        fail("unexpected SWI " + hex(number));
-        return;
+        default: fail("unexpected SWI " + hex(number)); return;
     }
 }
 
@@ -209,8 +205,9 @@ void ArmMachine::onAccess(uc_engine*, uc_mem_type type, uint64_t address, int si
 
 bool ArmMachine::onUnmapped(uc_engine*, uc_mem_type type, uint64_t address, int size, int64_t, void* self) {
     auto* machine = static_cast<ArmMachine*>(self);
-    const char* what = type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT ? "fetch" :
-                       type == UC_MEM_WRITE_UNMAPPED || type == UC_MEM_WRITE_PROT ? "write" : "read";
+    const char* what = type == UC_MEM_FETCH_UNMAPPED || type == UC_MEM_FETCH_PROT   ? "fetch"
+                       : type == UC_MEM_WRITE_UNMAPPED || type == UC_MEM_WRITE_PROT ? "write"
+                                                                                    : "read";
     machine->fail(std::string("invalid ") + what + " of " + std::to_string(size) + " bytes at " + hex(address));
     return false;
 }

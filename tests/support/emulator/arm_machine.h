@@ -25,13 +25,13 @@ struct ClockCall {
 };
 
 struct ArmRun {
-    bool started = false;        // reached SWI 0x05 with nothing wrong before
-    std::string failure;         // what went wrong, empty otherwise
-    uint32_t startAddress = 0;   // r0 at SWI 0x05
-    uint32_t startBuffer = 0;    // r1 at SWI 0x05
+    bool started = false;          // reached SWI 0x05 with nothing wrong before
+    std::string failure;           // what went wrong, empty otherwise
+    uint32_t startAddress = 0;     // r0 at SWI 0x05
+    uint32_t startBuffer = 0;      // r1 at SWI 0x05
     bool bufferHoldsName = false;  // r1 holds the bytes that SWI 0x0F offered
     std::vector<ClockCall> clockCalls;
-    uint64_t instructions = 0;   // executed up to and including SWI 0x05
+    uint64_t instructions = 0;  // executed up to and including SWI 0x05
 };
 
 class ArmMachine {
@@ -53,9 +53,9 @@ public:
     // the system area that SWI 0x0F points into stays readable.
     void allowReads(MemoryRange range) { readable.push_back(range); }
 
-    uint32_t memoryTop = 0x0C7F0000;           // what SWI 0x0B returns
-    uint32_t stackTop = ramBase + ramSize;      // sp at the start
-    uint64_t instructionLimit = 400000000;      // counted as runaway beyond this
+    uint32_t memoryTop = 0x0C7F0000;        // what SWI 0x0B returns
+    uint32_t stackTop = ramBase + ramSize;  // sp at the start
+    uint64_t instructionLimit = 400000000;  // counted as runaway beyond this
     // When set, receives the executed instructions per basic-block address.
     std::map<uint32_t, uint64_t>* blockProfile = nullptr;
 

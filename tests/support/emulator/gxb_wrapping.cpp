@@ -41,4 +41,3 @@ std::vector<uint8_t> wrapAsGxb(int algorithm, const std::vector<uint8_t>& crunch
     operations.finish(sink, 0, parameters);
     return sink.bytes;
 }
-

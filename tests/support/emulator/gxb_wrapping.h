@@ -15,4 +15,3 @@ std::vector<uint8_t> makeGxb(const std::vector<uint8_t>& payload);
 // or 3), the crunched data, and the stub's parameter words filled by
 // finishDecruncher.
 std::vector<uint8_t> wrapAsGxb(int algorithm, const std::vector<uint8_t>& crunched, StubParameters parameters);
-

@@ -33,8 +33,7 @@ MemoryRange fxe3WorkingArea(uint32_t runAddress, uint32_t inputSize) {
     return {begin, begin + fxe3WorkingAreaSize};
 }
 
-UnpackedProgram runStubProgram(const std::vector<uint8_t>& program, uint32_t inputSize,
-                               const StubRunOptions& options) {
+UnpackedProgram runStubProgram(const std::vector<uint8_t>& program, uint32_t inputSize, const StubRunOptions& options) {
     const uint32_t dataStart = wordAt(program, 12);
     const uint32_t dataEnd = wordAt(program, 20);
     const uint32_t runAddress = wordAt(program, 52);

@@ -9,7 +9,7 @@
 
 struct StubRunOptions {
     uint32_t memoryTop = 0x0C7F0000;  // what SWI 0x0B answers
-    bool tightTop = false;             // answer just enough room for output (working area) and moved data instead
+    bool tightTop = false;            // answer just enough room for output (working area) and moved data instead
     uint32_t junkSeed = 0x9E3779B9u;
     // When set, receives the executed instructions per basic-block address.
     std::map<uint32_t, uint64_t>* blockProfile = nullptr;
@@ -17,8 +17,8 @@ struct StubRunOptions {
 
 struct UnpackedProgram {
     ArmRun run;
-    uint32_t runAddress = 0;        // the stub's word at offset 52
-    std::vector<uint8_t> block;     // 4 + inputSize bytes from runAddress after the run
+    uint32_t runAddress = 0;     // the stub's word at offset 52
+    std::vector<uint8_t> block;  // 4 + inputSize bytes from runAddress after the run
 };
 
 // Bytes of stack the stub may use below the initial sp: the three clock words,

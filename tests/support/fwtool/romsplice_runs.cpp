@@ -13,9 +13,7 @@ ProgramRun runRomspliceWithFileSizeLimit(const std::vector<std::string>& argumen
     return runWithFileSizeLimit(ROMSPLICE_BINARY, arguments, dir.path().string(), limitBytes);
 }
 
-std::string bannerText() {
-    return "\nromsplice V0.0.1\n\n";
-}
+std::string bannerText() { return "\nromsplice V0.0.1\n\n"; }
 
 std::string usageText() {
     return "usage: romsplice [switches]\n\n"
