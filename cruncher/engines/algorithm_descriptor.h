@@ -33,5 +33,6 @@ inline constexpr int32_t algorithmCount = 4;
 // only the container operations, and its numeric fields are unused.
 extern const AlgorithmDescriptor algorithmDescriptors[algorithmCount];
 
-// Copies the row's seven numeric fields into fresh parameters.
+// Copies the row's seven engine fields (the buffer and six numbers) into
+// fresh parameters.
 CrunchParameters parametersFrom(const AlgorithmDescriptor& row, InputStream* reader, TokenList* tokenList);
