@@ -29,7 +29,7 @@ struct CrunchedLayout {
 inline constexpr uint32_t stubLoadAddress = ramBase;
 
 // The layout of pressling's output, from the file's first bytes (the FXE
-// header, the stub and 4 bytes of crunched data suffice); nothing when the
+// header, the stub and 8 bytes of crunched data suffice); nothing when the
 // bytes do not have the frame.
 std::optional<CrunchedLayout> recogniseCrunched(const uint8_t* bytes, size_t size);
 

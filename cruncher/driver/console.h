@@ -1,5 +1,6 @@
 // The cruncher's console lines: every message line is ended by a newline and
-// flushed; progress lines start with a carriage return and carry no newline.
+// flushed; progress lines carry no newline, and each rewrite starts with a
+// carriage return.
 #pragma once
 
 #include <string>

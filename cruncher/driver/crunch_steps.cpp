@@ -143,8 +143,9 @@ private:
         return true;
     }
 
-    // The data writers print the numbered line; the reason line names the
-    // output when it could not be written, else the input.
+    // The data writers print the numbered line (or the out-of-memory line);
+    // the reason line names the output when it could not be written, else the
+    // input.
     bool writeData() {
         const uint32_t magic = settings.algorithm == 0 ? fxe0Magic : fxe2Magic;
         const int32_t crunchedSize = wholeInput ? writeWholeInputCrunchedData(*parameters.reader, writer, inputLength)

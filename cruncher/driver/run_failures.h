@@ -6,12 +6,14 @@
 // open|read|write '<file>': <reason>".
 //
 // The numbered write failures: (1) the framing of the crunched data (its
-// prefix, end marker or padding), (2) a chunk or the FXE3 stream, (3) the
-// FXE header's size fields, (4) the stub's parameter words, (5) the stub,
-// (6) the last flush and rename that give the output its final name.
+// prefix, end marker or padding), (2) a chunk or the FXE3 stream, or the
+// input read for them, (3) the FXE header's size fields, (4) the stub's
+// parameter words, (5) the stub, (6) the last flush and rename that give
+// the output its final name.
 //
 // The FXE header writer and the icon loaders report their own failures
-// (container/fxe_header.h), since each has many causes of its own.
+// (container/fxe_header.h, container/icon_loaders.h), since each has many
+// causes of its own.
 #pragma once
 
 #include <string>

@@ -17,5 +17,6 @@ inline constexpr uint32_t fxe3Magic = 0x46585033;  // "FXP3"
 std::vector<uint8_t> frameFxe3(const std::vector<uint8_t>& stream, uint32_t length);
 
 // Returns the bytes written (framing and padding included), or -1 after a
-// failure, whose "** Error writing file" line has been printed.
+// failure, whose "** Error writing file" or "** Error: not enough memory.."
+// line has been printed.
 int32_t writeWholeInputCrunchedData(InputStream& reader, OutputStream& writer, int32_t inputLength);
