@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # FXE3 against xz on the sample programs. Per file: our crunched size (the
-# stream plus the 12 bytes of framing and padding) next to
-# `xz --format=raw --arm(thumb) --lzma1=preset=9e,lc=0,lp=2,pb=2`, the
+# stream and its checksum, plus 8 bytes of framing and up to 3 of padding)
+# next to `xz --format=raw --arm(thumb) --lzma1=preset=9e,lc=0,lp=2,pb=2`, the
 # difference, the wall and CPU (user + system) times of ours, of that xz and
 # of `xz -9e` (each the best of `repeats` runs, taken in turns so that load
 # from elsewhere hits all alike), our wall time over xz -9e's, and the round

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Peak resident memory of `pressling -d` on a 64 KB and a 64 MB input, for
-# both algorithms: the match finder's tables bound it, not the input size.
+# the chunked algorithms FXE0 and FXE2: the match finder's tables bound it,
+# not the input size.
 # Usage: bench/memory_bound.sh [path/to/pressling]
 set -euo pipefail
 cd "$(dirname "$0")/.."

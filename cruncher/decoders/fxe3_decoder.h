@@ -10,6 +10,7 @@
 // zero padding to a multiple of 4) and returns the unpacked bytes. Throws
 // std::runtime_error naming the fault when the data is malformed (a bad
 // magic or stream header, a distance or length beyond the output, data that
-// ends early, a final code other than 0, padding that is not 0 to 3 zero
-// bytes up to a multiple of 4); it never reads outside `crunched`.
+// ends early, a final code other than 0, a checksum that does not match the
+// unpacked bytes, padding that is not 0 to 3 zero bytes up to a multiple of
+// 4); it never reads outside `crunched`.
 std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched);

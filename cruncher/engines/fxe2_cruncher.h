@@ -6,10 +6,10 @@
 // canonical Huffman codes built for that chunk alone: a main code over 377
 // symbols (256 literals, the end of the chunk, and 120 match classes
 // 257 + 8d + n, with d the distance class and n the length class, each
-// followed by d and n extra bits) limited to 15 bits, and a length code over
-// the 16 code lengths 0..15, limited to 7 bits, with which the 377 main-code
-// lengths are sent. Bits go into little-endian 16-bit words, most
-// significant bit first.
+// followed by n length bits and then d distance bits) limited to 15 bits,
+// and a length code over the 16 code lengths 0..15, limited to 7 bits, with
+// which the 377 main-code lengths are sent. Bits go into little-endian
+// 16-bit words, most significant bit first.
 //
 // Parse rule. The match finder's one-step lazy parse (lz2min.h) with a
 // window and a chunk of 32767 bytes, matches of 2 to 256 bytes, searches

@@ -12,9 +12,10 @@
 
 namespace fxe3 {
 
-// The stream (2-byte header and range-coded data) of `input` with exactly
-// this filter and these settings (lc 0..4, lp 0..2, pb 0..2, lc + lp <= 4;
-// anything else throws std::invalid_argument), by the optimal parse.
+// The stream (2-byte header, range-coded data, CRC-32) of `input` with
+// exactly this filter and these settings (lc 0..4, lp 0..2, pb 0..2,
+// lc + lp <= 4; anything else throws std::invalid_argument), by the optimal
+// parse.
 std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, const Settings& settings,
                                         const Fxe3Progress& progress = {});
 

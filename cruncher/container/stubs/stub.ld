@@ -1,4 +1,4 @@
-/* Both decruncher stubs run where the handheld loads a program. */
+/* The decruncher stubs run where the handheld loads a program. */
 ENTRY(_start)
 SECTIONS
 {

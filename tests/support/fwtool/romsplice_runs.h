@@ -19,7 +19,7 @@ constexpr size_t menuAt = 32772;
 ProgramRun runRomsplice(const std::vector<std::string>& arguments, const ScratchDir& dir);
 
 // Runs romsplice with the size of every file it writes limited to
-// `limitBytes` (a multiple of 1024): a write past the limit fails with
+// `limitBytes` (a multiple of 512): a write past the limit fails with
 // "File too large", as a write onto a full disk fails.
 ProgramRun runRomspliceWithFileSizeLimit(const std::vector<std::string>& arguments, const ScratchDir& dir,
                                          long limitBytes);
