@@ -42,8 +42,8 @@
         .text
         .include "stub_frame.inc"
 
-        .equ    STUB_LENGTH, 1152
-        .equ    SLOT_BASE, 0x104                @ item_8: item_0 is at 16 * 24 + 4
+        .equ    STUB_LENGTH, 1088
+        .equ    SLOT_BASE, 0x114                @ item_8; see below
 
 input   .req    r1                      @ next crunched byte
 output  .req    r2                      @ the last unpacked byte written
@@ -52,11 +52,11 @@ chunk_end .req  r4                      @ one past the chunk's last byte
 dist    .req    r5                      @ data byte, then match distance - 1
 window  .req    r6                      @ unread code bits, left-aligned
 length  .req    r7                      @ match length
-pos_24  .req    r8                      @ pos of item_0 (0x00C00018)
-pos_21  .req    r9                      @ pos_24 - 3
-plus_3  .req    r10                     @ 4 + 16 * 3: the slot three bits on
-pos     .req    r11                     @ (item slot address - 4) / 16; low byte 17 to 32
-plus_0  .req    r12                     @ 4: the slot of pos is 16 * pos + 4
+pos_24  .req    r8                      @ pos 24 (0x00C00018): item_0
+pos_22  .req    r9                      @ pos_24 - 2
+plus_2  .req    r10                     @ 20 + 16 * 2: the slot two bits on
+pos     .req    r11                     @ bits used: 0x00C00000 + 17 to 32
+plus_0  .req    r12                     @ 20: the slot of pos is 16 * pos + 20
 
         .global _start
         STUB_HEADER STUB_LENGTH
@@ -64,9 +64,9 @@ plus_0  .req    r12                     @ 4: the slot of pos is 16 * pos + 4
         sub     output, r2, #1
         mov     pos_24, #(LOAD_ADDRESS >> 4)
         orr     pos_24, pos_24, #24
-        sub     pos_21, pos_24, #3
-        mov     plus_0, #4
-        mov     plus_3, #(4 + 48)
+        sub     pos_22, pos_24, #2
+        mov     plus_0, #20
+        mov     plus_2, #(20 + 32)
         b       next_chunk
 
 chunk_done:
@@ -87,10 +87,15 @@ advance:
         mov     window, r0, lsl pos
         mov     pc, lr
 
+class_2_longer:
+        mov     window, window, lsl #4
+        add     pos, pos, #4
+        b       length_checked
 
 @ ---------------------------------------------------------------------------
-@ Item slots, 16 bytes each: slot u tests bit u - 1; a match calls match
-@ with lr = the next slot.
+@ Item slots, 16 bytes each: slot u tests bit u - 1. A match calls match;
+@ lr = slot u + 12 = 16 * (0x00C00000 + 26 - u), so lr >> 4 is pos behind
+@ the match's flag and class bit.
 
         .org    SLOT_BASE
 .macro ITEM_SLOT u
@@ -119,63 +124,51 @@ item_0:
     .endif
 
 @ ---------------------------------------------------------------------------
-@ A match: lr >> 4 is pos behind its flag.
+@ A match: the window starts behind its class bit.
 
 match:
         mov     pos, lr, lsr #4
         ldrb    r0, [input]                     @ peek
         orr     r0, r0, control, lsl #8
-        movs    window, r0, lsl pos             @ N: the first class bit
-        bpl     far_class
-        tst     window, #0x40000000             @ class 0: distance 1 to 256
-        beq     near_longer
-        tst     window, #0x20000000             @ length 2 or 3
-@ Copies 2 bytes, 3 when Z is clear, and goes on 3 bits behind pos.
+        movs    window, r0, lsl pos             @ C: the class bit, N: the next
+        bcc     far_class
+        bpl     length_from_4                   @ class 0 (distance 1 to 256)
+        movs    r0, window, lsl #1              @ length 2 or 3 (N: 3)
+@ Copies 2 bytes, 3 when N is set, and goes on 2 bits behind pos.
 copy_2_or_3:
         ldrb    r0, [output, -dist]
         strb    r0, [output, #1]!
         ldrb    r0, [output, -dist]
         strb    r0, [output, #1]!
-        ldrbne  r0, [output, -dist]
-        strbne  r0, [output, #1]!
-        cmp     pos, pos_21
-        addle   pc, plus_3, pos, lsl #4
+        ldrbmi  r0, [output, -dist]
+        strbmi  r0, [output, #1]!
+        cmp     pos, pos_22
+        addle   pc, plus_2, pos, lsl #4
         ldrb    control, [input], #1
         sub     pos, pos, #8
-        add     pc, plus_3, pos, lsl #4
-
-near_longer:                                    @ length code 0...
-        tst     window, #0x20000000
-        beq     near_from_8
-        mov     length, window, lsl #1          @ 01xx: 4 to 7
-        mov     length, length, lsr #28
-        add     pos, pos, #5
-        b       copy_short
-near_from_8:
-        mov     window, window, lsl #1
-        add     pos, pos, #1
-        b       length_from_8
+        add     pc, plus_2, pos, lsl #4
 
 @ ---------------------------------------------------------------------------
-@ Distance classes 1 to 5: the window's top is the first class bit, 0.
-@ Class k (k < 5) is k zero bits and a 1, then k extra bits, 2k + 1 bits
-@ that read as 2^k + extra, so distance - 1 = ((data byte + 255 - 256 / 2^k)
-@ << k) + those bits. Classes 1 and 2 read a length of 2 or 3 on the spot.
+@ Distance classes 1 to 5: the class bit was 0, the window's top is the
+@ next class bit. Class k (k < 5) is k zero bits and a 1, then k extra bits,
+@ 2k + 1 bits that read as 2^k + extra, so distance - 1 = ((data byte + 255
+@ - 256 / 2^k) << k) + those bits. Classes 1 and 2 read a length of 2 or 3
+@ on the spot.
 
 far_class:
-        movs    r0, window, lsl #2              @ C, N: the next two class bits
+        movs    r0, window, lsl #1              @ C, N: the next two class bits
         bcs     class_1
         bmi     class_2
-        movs    r0, window, lsl #4
+        movs    r0, window, lsl #3
         bcs     class_3
         bmi     class_4
 class_5:                                        @ 00000, 5 extra bits
         cmp     input, chunk_end                @ zero bits behind the last item
         bhi     chunk_done
-        add     pos, pos, #5
+        add     pos, pos, #4
         sub     r0, pos, #3                     @ fewer than 5 bits left
         cmp     r0, pos_24
-        movle   window, window, lsl #5
+        movle   window, window, lsl #4
         blgt    advance
         mov     r0, window, lsr #27
         add     dist, dist, #248
@@ -184,10 +177,10 @@ class_5:                                        @ 00000, 5 extra bits
         add     pos, pos, #5
         b       length_checked
 class_4:                                        @ 00001, 4 extra bits
-        add     pos, pos, #5
+        add     pos, pos, #4
         sub     r0, pos, #4                     @ fewer than 4 bits left
         cmp     r0, pos_24
-        movle   window, window, lsl #5
+        movle   window, window, lsl #4
         blgt    advance
         mov     r0, window, lsr #28
         add     dist, dist, #240
@@ -196,37 +189,29 @@ class_4:                                        @ 00001, 4 extra bits
         add     pos, pos, #4
         b       length_checked
 class_3:
-        mov     r0, window, lsr #(31 - 6)
+        mov     r0, window, lsr #(32 - 6)
         add     dist, dist, #223
         add     dist, r0, dist, lsl #3
-        mov     window, window, lsl #7
-        add     pos, pos, #7
+        mov     window, window, lsl #6
+        add     pos, pos, #6
         b       length_checked
 class_2:
-        mov     r0, window, lsr #(31 - 4)
+        mov     r0, window, lsr #(32 - 4)
         add     dist, dist, #191
         add     dist, r0, dist, lsl #2
-        tst     window, #(1 << 26)
-        beq     class_2_longer
-        add     pos, pos, #(5 + 2 - 3)
-        tst     window, #(1 << 25)
+        movs    r0, window, lsl #5              @ C: length 2 or 3, N: 3
+        bcc     class_2_longer
+        add     pos, pos, #4
         b       copy_2_or_3
-class_2_longer:
-        mov     window, window, lsl #5
-        add     pos, pos, #5
-        b       length_checked
 class_1:
-        mov     r0, window, lsr #(31 - 2)
+        mov     r0, window, lsr #(32 - 2)
         add     dist, dist, #127
         add     dist, r0, dist, lsl #1
-        tst     window, #(1 << 28)
-        beq     class_1_longer
-        add     pos, pos, #(3 + 2 - 3)
-        tst     window, #(1 << 27)
-        b       copy_2_or_3
-class_1_longer:
-        mov     window, window, lsl #3
-        add     pos, pos, #3
+        movs    r0, window, lsl #3              @ C: length 2 or 3, N: 3
+        addcs   pos, pos, #2
+        bcs     copy_2_or_3
+        mov     window, window, lsl #2
+        add     pos, pos, #2
 
 @ ---------------------------------------------------------------------------
 @ The length code at the window's top: 1x is 2 or 3, 01xx 4 to 7, 001xxx 8
@@ -250,15 +235,14 @@ length_from_8:
         addhs   pos, pos, #8
         bhs     copy_long
         add     pos, pos, #4                    @ 0000: the length bytes follow
-1:      cmp     pos, pos_24                     @ behind every control byte the
-        ldrbge  control, [input], #1            @ code used up, and behind the
-        subge   pos, pos, #8                    @ next one when it ended exactly
-        bge     1b
+        cmp     pos, pos_24                     @ the control byte in front of
+        ldrbge  control, [input], #1            @ them when the code used up or
+        subge   pos, pos, #8                    @ filled the current one
         mov     length, #32
-2:      ldrb    r0, [input], #1
+1:      ldrb    r0, [input], #1
         add     length, length, r0
         cmp     r0, #0xFF
-        beq     2b
+        beq     1b
         cmp     input, chunk_end                @ the chunk's last bytes: go on at
         movhs   pos, pos_24                     @ item_0, which ends the chunk
         b       copy_long
@@ -266,10 +250,8 @@ length_checked:                                 @ fewer than 4 bits left: refill
         sub     r0, pos, #4
         cmp     r0, pos_24
         blgt    advance
-        cmp     window, #0x80000000
-        blo     length_from_4
-        sub     pos, pos, #(3 - 2)
-        tst     window, #0x40000000
+        movs    r0, window, lsl #1              @ C: 2 or 3, N: 3
+        bcc     length_from_4
         b       copy_2_or_3
 
 @ ---------------------------------------------------------------------------
@@ -308,12 +290,11 @@ next_chunk:
         ldrb    r0, [input], #1
         ldrb    r5, [input], #1
         orr     r0, r0, r5, lsl #8
-        mov     r5, r0, lsl #16
-        cmn     r5, #0x10000                    @ end marker 0xFFFF
-        beq     run_program
-        movs    r5, r5, lsl #1                  @ C: bit 15, compressed
+        movs    r5, r0, lsl #17                 @ C: bit 15, compressed
         add     chunk_end, input, r5, lsr #17
         bcc     stored
+        cmn     r5, #0x20000                    @ end marker 0xFFFF (bits 0 to 14
+        beq     run_program                     @ all set in no chunk word)
         ldrb    r0, [chunk_end]
         strb    r0, [sp, #-1]
         ldrb    r0, [chunk_end, #1]
