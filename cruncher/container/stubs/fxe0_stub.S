@@ -42,7 +42,7 @@
         .text
         .include "stub_frame.inc"
 
-        .equ    STUB_LENGTH, 1088
+        .equ    STUB_LENGTH, 1024
         .equ    SLOT_BASE, 0x114                @ item_8; see below
 
 input   .req    r1                      @ next crunched byte
@@ -53,8 +53,7 @@ dist    .req    r5                      @ data byte, then match distance - 1
 window  .req    r6                      @ unread code bits, left-aligned
 length  .req    r7                      @ match length
 pos_24  .req    r8                      @ pos 24 (0x00C00018): item_0
-pos_22  .req    r9                      @ pos_24 - 2
-plus_2  .req    r10                     @ 20 + 16 * 2: the slot two bits on
+saved   .req    r9                      @ the two bytes behind the chunk
 pos     .req    r11                     @ bits used: 0x00C00000 + 17 to 32
 plus_0  .req    r12                     @ 20: the slot of pos is 16 * pos + 20
 
@@ -64,18 +63,28 @@ plus_0  .req    r12                     @ 20: the slot of pos is 16 * pos + 20
         sub     output, r2, #1
         mov     pos_24, #(LOAD_ADDRESS >> 4)
         orr     pos_24, pos_24, #24
-        sub     pos_22, pos_24, #2
         mov     plus_0, #20
-        mov     plus_2, #(20 + 32)
-        b       next_chunk
 
-chunk_done:
-        mov     input, chunk_end
-        ldrb    r0, [sp, #-1]
-        strb    r0, [input]
-        ldrb    r0, [sp, #-2]
-        strb    r0, [input, #1]
-        b       next_chunk
+@ ---------------------------------------------------------------------------
+@ Chunks. The two bytes behind a compressed chunk are kept in saved while it
+@ is decoded.
+
+next_chunk:
+        ldrb    r0, [input], #1
+        ldrb    r5, [input], #1
+        orr     r0, r0, r5, lsl #8
+        movs    r5, r0, lsl #17                 @ C: bit 15, compressed
+        add     chunk_end, input, r5, lsr #17
+        bcc     stored
+        cmn     r5, #0x20000                    @ end marker 0xFFFF (bits 0 to 14
+        beq     run_program                     @ all set in no chunk word)
+        ldrb    saved, [chunk_end]
+        ldrb    r0, [chunk_end, #1]
+        orr     saved, saved, r0, lsl #8
+        mov     r0, #0
+        strb    r0, [chunk_end]
+        strb    r0, [chunk_end, #1]
+        b       item_0
 
 @ The window has used up its control byte (pos > 24): loads the next one and
 @ fills the window up to 8 bits or more.
@@ -86,11 +95,6 @@ advance:
         orr     r0, r0, control, lsl #8
         mov     window, r0, lsl pos
         mov     pc, lr
-
-class_2_longer:
-        mov     window, window, lsl #4
-        add     pos, pos, #4
-        b       length_checked
 
 @ ---------------------------------------------------------------------------
 @ Item slots, 16 bytes each: slot u tests bit u - 1. A match calls match;
@@ -118,7 +122,12 @@ item_0:
         ldrb    control, [input], #1
         cmp     input, chunk_end                @ the chunk's last byte: done
         blo     item_8
-        b       chunk_done
+chunk_done:
+        mov     input, chunk_end
+        strb    saved, [input]
+        mov     r0, saved, lsr #8
+        strb    r0, [input, #1]
+        b       next_chunk
     .if item_0 - item_8 != 8 * 16
         .error "item slots must be 16 bytes each"
     .endif
@@ -134,19 +143,8 @@ match:
         bcc     far_class
         bpl     length_from_4                   @ class 0 (distance 1 to 256)
         movs    r0, window, lsl #1              @ length 2 or 3 (N: 3)
-@ Copies 2 bytes, 3 when N is set, and goes on 2 bits behind pos.
-copy_2_or_3:
-        ldrb    r0, [output, -dist]
-        strb    r0, [output, #1]!
-        ldrb    r0, [output, -dist]
-        strb    r0, [output, #1]!
-        ldrbmi  r0, [output, -dist]
-        strbmi  r0, [output, #1]!
-        cmp     pos, pos_22
-        addle   pc, plus_2, pos, lsl #4
-        ldrb    control, [input], #1
-        sub     pos, pos, #8
-        add     pc, plus_2, pos, lsl #4
+        add     pos, pos, #2
+        b       copy_2_or_3
 
 @ ---------------------------------------------------------------------------
 @ Distance classes 1 to 5: the class bit was 0, the window's top is the
@@ -165,28 +163,23 @@ far_class:
 class_5:                                        @ 00000, 5 extra bits
         cmp     input, chunk_end                @ zero bits behind the last item
         bhi     chunk_done
-        add     pos, pos, #4
-        sub     r0, pos, #3                     @ fewer than 5 bits left
-        cmp     r0, pos_24
-        movle   window, window, lsl #4
-        blgt    advance
-        mov     r0, window, lsr #27
-        add     dist, dist, #248
-        add     dist, r0, dist, lsl #5
-        mov     window, window, lsl #5
-        add     pos, pos, #5
-        b       length_checked
+        mov     length, #5
+        b       class_4_5
 class_4:                                        @ 00001, 4 extra bits
+        mov     length, #4
+class_4_5:                                      @ k = length
         add     pos, pos, #4
-        sub     r0, pos, #4                     @ fewer than 4 bits left
+        sub     r0, pos, #3                     @ fewer than 5 bits left: refill
         cmp     r0, pos_24
         movle   window, window, lsl #4
         blgt    advance
-        mov     r0, window, lsr #28
-        add     dist, dist, #240
-        add     dist, r0, dist, lsl #4
-        mov     window, window, lsl #4
-        add     pos, pos, #4
+        rsb     r0, length, #32
+        mov     r0, window, lsr r0              @ the extra bits
+        mov     window, window, lsl length
+        add     pos, pos, length
+        add     dist, dist, #256                @ distance - 1 = ((data byte + 256)
+        add     dist, r0, dist, lsl length      @ << k) + extra - 256
+        sub     dist, dist, #256
         b       length_checked
 class_3:
         mov     r0, window, lsr #(32 - 6)
@@ -201,14 +194,18 @@ class_2:
         add     dist, r0, dist, lsl #2
         movs    r0, window, lsl #5              @ C: length 2 or 3, N: 3
         bcc     class_2_longer
-        add     pos, pos, #4
+        add     pos, pos, #6
         b       copy_2_or_3
+class_2_longer:
+        mov     window, window, lsl #4
+        add     pos, pos, #4
+        b       length_checked
 class_1:
         mov     r0, window, lsr #(32 - 2)
         add     dist, dist, #127
         add     dist, r0, dist, lsl #1
         movs    r0, window, lsl #3              @ C: length 2 or 3, N: 3
-        addcs   pos, pos, #2
+        addcs   pos, pos, #4
         bcs     copy_2_or_3
         mov     window, window, lsl #2
         add     pos, pos, #2
@@ -252,6 +249,7 @@ length_checked:                                 @ fewer than 4 bits left: refill
         blgt    advance
         movs    r0, window, lsl #1              @ C: 2 or 3, N: 3
         bcc     length_from_4
+        add     pos, pos, #2
         b       copy_2_or_3
 
 @ ---------------------------------------------------------------------------
@@ -276,33 +274,22 @@ copy_jump:
         .endr
         subs    length, length, #8
         bpl     1b
+        b       copy_end
+@ Copies 2 bytes, 3 when N is set.
+copy_2_or_3:
+        ldrb    r0, [output, -dist]
+        strb    r0, [output, #1]!
+        ldrb    r0, [output, -dist]
+        strb    r0, [output, #1]!
+        ldrbmi  r0, [output, -dist]
+        strbmi  r0, [output, #1]!
+copy_end:
         cmp     pos, pos_24
         addle   pc, plus_0, pos, lsl #4
         ldrb    control, [input], #1
         sub     pos, pos, #8
         add     pc, plus_0, pos, lsl #4
 
-@ ---------------------------------------------------------------------------
-@ Chunks. The two bytes behind a compressed chunk are kept below the stack
-@ while it is decoded.
-
-next_chunk:
-        ldrb    r0, [input], #1
-        ldrb    r5, [input], #1
-        orr     r0, r0, r5, lsl #8
-        movs    r5, r0, lsl #17                 @ C: bit 15, compressed
-        add     chunk_end, input, r5, lsr #17
-        bcc     stored
-        cmn     r5, #0x20000                    @ end marker 0xFFFF (bits 0 to 14
-        beq     run_program                     @ all set in no chunk word)
-        ldrb    r0, [chunk_end]
-        strb    r0, [sp, #-1]
-        ldrb    r0, [chunk_end, #1]
-        strb    r0, [sp, #-2]
-        mov     r0, #0
-        strb    r0, [chunk_end]
-        strb    r0, [chunk_end, #1]
-        b       item_0
 stored:
         ldrb    r0, [input], #1
         strb    r0, [output, #1]!
