@@ -42,7 +42,7 @@
         .text
         .include "stub_frame.inc"
 
-        .equ    STUB_LENGTH, 1024
+        .equ    STUB_LENGTH, 1012
         .equ    SLOT_BASE, 0x114                @ item_8; see below
 
 input   .req    r1                      @ next crunched byte
@@ -54,6 +54,7 @@ window  .req    r6                      @ unread code bits, left-aligned
 length  .req    r7                      @ match length
 pos_24  .req    r8                      @ pos 24 (0x00C00018): item_0
 saved   .req    r9                      @ the two bytes behind the chunk
+pos_27  .req    r10                     @ pos_24 + 3
 pos     .req    r11                     @ bits used: 0x00C00000 + 17 to 32
 plus_0  .req    r12                     @ 20: the slot of pos is 16 * pos + 20
 
@@ -63,6 +64,7 @@ plus_0  .req    r12                     @ 20: the slot of pos is 16 * pos + 20
         sub     output, r2, #1
         mov     pos_24, #(LOAD_ADDRESS >> 4)
         orr     pos_24, pos_24, #24
+        add     pos_27, pos_24, #3
         mov     plus_0, #20
 
 @ ---------------------------------------------------------------------------
@@ -86,15 +88,12 @@ next_chunk:
         strb    r0, [chunk_end, #1]
         b       item_0
 
-@ The window has used up its control byte (pos > 24): loads the next one and
-@ fills the window up to 8 bits or more.
-advance:
-        ldrb    control, [input], #1
-        sub     pos, pos, #8
-        ldrb    r0, [input]
-        orr     r0, r0, control, lsl #8
-        mov     window, r0, lsl pos
-        mov     pc, lr
+stored:
+        ldrb    r0, [input], #1
+        strb    r0, [output, #1]!
+        cmp     input, chunk_end
+        blo     stored
+        b       next_chunk
 
 @ ---------------------------------------------------------------------------
 @ Item slots, 16 bytes each: slot u tests bit u - 1. A match calls match;
@@ -144,7 +143,20 @@ match:
         bpl     length_from_4                   @ class 0 (distance 1 to 256)
         movs    r0, window, lsl #1              @ length 2 or 3 (N: 3)
         add     pos, pos, #2
-        b       copy_2_or_3
+@ Copies 2 bytes, 3 when N is set.
+copy_2_or_3:
+        ldrb    r0, [output, -dist]
+        strb    r0, [output, #1]!
+        ldrb    r0, [output, -dist]
+        strb    r0, [output, #1]!
+        ldrbmi  r0, [output, -dist]
+        strbmi  r0, [output, #1]!
+copy_end:
+        cmp     pos, pos_24
+        addle   pc, plus_0, pos, lsl #4
+        ldrb    control, [input], #1
+        sub     pos, pos, #8
+        add     pc, plus_0, pos, lsl #4
 
 @ ---------------------------------------------------------------------------
 @ Distance classes 1 to 5: the class bit was 0, the window's top is the
@@ -169,8 +181,7 @@ class_4:                                        @ 00001, 4 extra bits
         mov     length, #4
 class_4_5:                                      @ k = length
         add     pos, pos, #4
-        sub     r0, pos, #3                     @ fewer than 5 bits left: refill
-        cmp     r0, pos_24
+        cmp     pos, pos_27                     @ fewer than 5 bits left: refill
         movle   window, window, lsl #4
         blgt    advance
         rsb     r0, length, #32
@@ -180,13 +191,6 @@ class_4_5:                                      @ k = length
         add     dist, dist, #256                @ distance - 1 = ((data byte + 256)
         add     dist, r0, dist, lsl length      @ << k) + extra - 256
         sub     dist, dist, #256
-        b       length_checked
-class_3:
-        mov     r0, window, lsr #(32 - 6)
-        add     dist, dist, #223
-        add     dist, r0, dist, lsl #3
-        mov     window, window, lsl #6
-        add     pos, pos, #6
         b       length_checked
 class_2:
         mov     r0, window, lsr #(32 - 4)
@@ -209,6 +213,19 @@ class_1:
         bcs     copy_2_or_3
         mov     window, window, lsl #2
         add     pos, pos, #2
+        b       length_from_4
+class_3:
+        mov     r0, window, lsr #(32 - 6)
+        add     dist, dist, #223
+        add     dist, r0, dist, lsl #3
+        mov     window, window, lsl #6
+        add     pos, pos, #6
+length_checked:                                 @ fewer than 5 bits left: refill
+        cmp     pos, pos_27
+        blgt    advance
+        movs    r0, window, lsl #1              @ C: 2 or 3, N: 3
+        addcs   pos, pos, #2
+        bcs     copy_2_or_3
 
 @ ---------------------------------------------------------------------------
 @ The length code at the window's top: 1x is 2 or 3, 01xx 4 to 7, 001xxx 8
@@ -243,15 +260,6 @@ length_from_8:
         cmp     input, chunk_end                @ the chunk's last bytes: go on at
         movhs   pos, pos_24                     @ item_0, which ends the chunk
         b       copy_long
-length_checked:                                 @ fewer than 4 bits left: refill
-        sub     r0, pos, #4
-        cmp     r0, pos_24
-        blgt    advance
-        movs    r0, window, lsl #1              @ C: 2 or 3, N: 3
-        bcc     length_from_4
-        add     pos, pos, #2
-        b       copy_2_or_3
-
 @ ---------------------------------------------------------------------------
 @ Copies length bytes from distance - 1 = dist behind the last one written,
 @ byte by byte from the lowest address up (a match may overlap its own
@@ -275,27 +283,15 @@ copy_jump:
         subs    length, length, #8
         bpl     1b
         b       copy_end
-@ Copies 2 bytes, 3 when N is set.
-copy_2_or_3:
-        ldrb    r0, [output, -dist]
-        strb    r0, [output, #1]!
-        ldrb    r0, [output, -dist]
-        strb    r0, [output, #1]!
-        ldrbmi  r0, [output, -dist]
-        strbmi  r0, [output, #1]!
-copy_end:
-        cmp     pos, pos_24
-        addle   pc, plus_0, pos, lsl #4
+@ The window has used up its control byte (pos > 24): loads the next one and
+@ fills the window up to 8 bits or more.
+advance:
         ldrb    control, [input], #1
         sub     pos, pos, #8
-        add     pc, plus_0, pos, lsl #4
-
-stored:
-        ldrb    r0, [input], #1
-        strb    r0, [output, #1]!
-        cmp     input, chunk_end
-        blo     stored
-        b       next_chunk
+        ldrb    r0, [input]
+        orr     r0, r0, control, lsl #8
+        mov     window, r0, lsl pos
+        mov     pc, lr
 
 run_program:
         sub     sp, sp, #256
