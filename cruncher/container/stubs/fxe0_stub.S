@@ -11,31 +11,33 @@
 @ raw control byte and falling into the next; slot 0 loads a new control
 @ byte. So a literal costs one test, and the control byte is loaded only
 @ when the next item's flag needs it, in front of that item's data byte.
-@ The slots lie 16 bytes apart, slot u at 16 * (0x00C00000 + 24 - u) + 4: a
-@ match leaves its slot with a bl, and the return address shifted right by
-@ 4 is pos = 25 - u, which says where the bit behind the flag lies (see
-@ below); every match ends with a jump to 16 * pos + 4, the slot for the
-@ bits it has left.
 @
 @ A match's code bits follow each other with no data byte between them, so
 @ a control byte that the code runs into is simply the next stream byte.
-@ The match reads its code from a window: the unread bits of the control
-@ byte and the 8 bits of the next stream byte, left-aligned in one register
-@ (window = (control << 8 | next) << pos, the shift taking pos's low byte),
-@ with plain compares and shifts; pos grows by the bits used. Once pos has
-@ passed 24 the next byte really was a control byte: it is loaded and pos
-@ drops by 8. The rarer long codes refill the window that way before they
-@ read on. Distance classes 1 to 5 read their class bits and extra bits in
-@ one go: the k zero bits, the 1 and the k extra bits read as 2^k + extra.
-@ The window only peeks at the stream; it never reads past the chunk's two
-@ following bytes.
+@ A match therefore reads its code from a window: the unread bits of the
+@ control byte and the 8 bits of the next stream byte, left-aligned in one
+@ register, window = (control << 8 | next) << pos, where pos counts the bits
+@ of (control << 8 | next) used so far, 16 + 8 - u. The code is read off
+@ the window's top with plain compares and shifts, and pos grows by the
+@ bits used. Once pos passes 24 the next byte really was a control byte: it
+@ is loaded and pos drops by 8. The longer codes refill the window that way
+@ before they read on. Distance classes 1 to 5 read their class bits and
+@ extra bits in one go: k zero bits, a 1 and k extra bits read as
+@ 2^k + extra. The window only peeks at the stream.
+@
+@ pos also picks the slot: the slots lie 16 bytes apart, slot u at
+@ 16 * (0x00C00000 + 24 - u) + 20, so a match leaves its slot with a bl
+@ whose return address, shifted right by 4, is pos behind the match's flag
+@ and first class bit (the shift amount of a register-shifted operand is
+@ its low byte), and every match ends with a jump to 16 * pos + 20.
 @
 @ The end of a compressed chunk: the two bytes behind it read as zero while
 @ it is decoded. A control byte loaded at an item start that was the
 @ chunk's last byte ends it; unused (zero) bits behind the last item read as
 @ a match of distance class 5, which checks that its data byte lay behind
-@ the chunk before anything else; and a long match whose length bytes
-@ followed a fresh control byte ends the chunk if they were its last bytes.
+@ the chunk before it reads on (so the window never peeks past the two zero
+@ bytes); and a long match whose length bytes were the chunk's last goes on
+@ at slot 0, which ends it.
 
         .syntax unified
         .arm
@@ -43,7 +45,7 @@
         .include "stub_frame.inc"
 
         .equ    STUB_LENGTH, 1012
-        .equ    SLOT_BASE, 0x114                @ item_8; see below
+        .equ    SLOT_BASE, 0x114                @ item_8, 16 * 16 + 20
 
 input   .req    r1                      @ next crunched byte
 output  .req    r2                      @ the last unpacked byte written
@@ -55,7 +57,7 @@ length  .req    r7                      @ match length
 pos_24  .req    r8                      @ pos 24 (0x00C00018): item_0
 saved   .req    r9                      @ the two bytes behind the chunk
 pos_27  .req    r10                     @ pos_24 + 3
-pos     .req    r11                     @ bits used: 0x00C00000 + 17 to 32
+pos     .req    r11                     @ bits used: 0x00C00000 + 16 to 32
 plus_0  .req    r12                     @ 20: the slot of pos is 16 * pos + 20
 
         .global _start
@@ -132,7 +134,8 @@ chunk_done:
     .endif
 
 @ ---------------------------------------------------------------------------
-@ A match: the window starts behind its class bit.
+@ A match: the window starts behind its first class bit (C), 1 for class
+@ 0, distances 1 to 256.
 
 match:
         mov     pos, lr, lsr #4
@@ -159,11 +162,12 @@ copy_end:
         add     pc, plus_0, pos, lsl #4
 
 @ ---------------------------------------------------------------------------
-@ Distance classes 1 to 5: the class bit was 0, the window's top is the
-@ next class bit. Class k (k < 5) is k zero bits and a 1, then k extra bits,
-@ 2k + 1 bits that read as 2^k + extra, so distance - 1 = ((data byte + 255
-@ - 256 / 2^k) << k) + those bits. Classes 1 and 2 read a length of 2 or 3
-@ on the spot.
+@ Distance classes 1 to 5: the first class bit was 0, the window's top is
+@ the next one. Class k < 4 is k - 1 more zero bits and a 1, then k extra
+@ bits: 2k bits that read as 2^k + extra, so distance - 1 = ((data byte +
+@ 255 - 256 / 2^k) << k) + those bits. Classes 1 and 2 read a length of 2
+@ or 3 on the spot. Classes 4 and 5 share their code: distance - 1 =
+@ ((data byte + 256) << k) + extra - 256.
 
 far_class:
         movs    r0, window, lsl #1              @ C, N: the next two class bits
