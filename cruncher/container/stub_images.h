@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-extern const uint8_t fxe0StubImage[1012];
+extern const uint8_t fxe0StubImage[1008];
 extern const int32_t fxe0StubLength;
 extern const uint8_t fxe2StubImage[744];
 extern const int32_t fxe2StubLength;

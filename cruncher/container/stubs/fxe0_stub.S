@@ -44,7 +44,7 @@
         .text
         .include "stub_frame.inc"
 
-        .equ    STUB_LENGTH, 1012
+        .equ    STUB_LENGTH, 1008
         .equ    SLOT_BASE, 0x114                @ item_8, 16 * 16 + 20
 
 input   .req    r1                      @ next crunched byte
@@ -201,10 +201,8 @@ class_2:
         add     dist, dist, #191
         add     dist, r0, dist, lsl #2
         movs    r0, window, lsl #5              @ C: length 2 or 3, N: 3
-        bcc     class_2_longer
-        add     pos, pos, #6
-        b       copy_2_or_3
-class_2_longer:
+        addcs   pos, pos, #6
+        bcs     copy_2_or_3
         mov     window, window, lsl #4
         add     pos, pos, #4
         b       length_checked
