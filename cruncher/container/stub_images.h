@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-extern const uint8_t fxe0StubImage[2424];
+extern const uint8_t fxe0StubImage[1008];
 extern const int32_t fxe0StubLength;
-inline constexpr uint32_t fxe0StubCrc32 = 0xdc7413d6;
+inline constexpr uint32_t fxe0StubCrc32 = 0x9ebf6063;
 extern const uint8_t fxe2StubImage[744];
 extern const int32_t fxe2StubLength;
 inline constexpr uint32_t fxe2StubCrc32 = 0xa4b32dc4;

@@ -6,356 +6,293 @@
 @ its length code. A new control byte stands in the stream right where the
 @ previous one became full.
 @
-@ The hot paths keep no bit counter: their code is laid out once for every
-@ number u of control bits still unread (0 to 8), so each bit is a single
-@ test of a known bit of the raw control byte in r3, and a new control byte
-@ is loaded exactly where u is 0 and another bit is wanted. Loading it only
-@ when the next bit is asked for keeps the stream order: an item's flag is
-@ tested before its data byte is read, and the length bytes of a long match
-@ load a pending control byte first. The class bits of a match are laid out
-@ too; the extra distance bits of classes 1 to 5, and lengths from 8 on, are
-@ read in shared code that keeps u in r11 and jumps back into the laid-out
-@ code.
+@ Items run in eight slots of four instructions, one for each number u of
+@ control bits still unread (8 down to 1), each testing its own bit of the
+@ raw control byte and falling into the next; slot 0 loads a new control
+@ byte. So a literal costs one test, and the control byte is loaded only
+@ when the next item's flag needs it, in front of that item's data byte.
+@
+@ A match's code bits follow each other with no data byte between them, so
+@ a control byte that the code runs into is simply the next stream byte.
+@ A match therefore reads its code from a window: the unread bits of the
+@ control byte and the 8 bits of the next stream byte, left-aligned in one
+@ register, window = (control << 8 | next) << pos, where pos counts the bits
+@ of (control << 8 | next) used so far, 16 + 8 - u. The code is read off
+@ the window's top with plain compares and shifts, and pos grows by the
+@ bits used. Once pos passes 24 the next byte really was a control byte: it
+@ is loaded and pos drops by 8. The longer codes refill the window that way
+@ before they read on. Distance classes 1 to 5 read their class bits and
+@ extra bits in one go: k zero bits, a 1 and k extra bits read as
+@ 2^k + extra. The window only peeks at the stream.
+@
+@ pos also picks the slot: the slots lie 16 bytes apart, slot u at
+@ 16 * (0x00C00000 + 24 - u) + 20, so a match leaves its slot with a bl
+@ whose return address, shifted right by 4, is pos behind the match's flag
+@ and first class bit (the shift amount of a register-shifted operand is
+@ its low byte), and every match ends with a jump to 16 * pos + 20.
 @
 @ The end of a compressed chunk: the two bytes behind it read as zero while
-@ it is decoded. A control byte loaded at an item start, or for the length
-@ bytes of a long match, that was the chunk's last byte ends it; unused
-@ (zero) bits behind the last item read as a match of distance class 5,
-@ which checks that its data byte lay behind the chunk.
+@ it is decoded. A control byte loaded at an item start that was the
+@ chunk's last byte ends it; unused (zero) bits behind the last item read as
+@ a match of distance class 5, which checks that its data byte lay behind
+@ the chunk before it reads on (so the window never peeks past the two zero
+@ bytes); and a long match whose length bytes were the chunk's last goes on
+@ at slot 0, which ends it.
 
         .syntax unified
         .arm
         .text
         .include "stub_frame.inc"
 
-        .equ    STUB_LENGTH, 2424
+        .equ    STUB_LENGTH, 1008
+        .equ    SLOT_BASE, 0x114                @ item_8, 16 * 16 + 20
 
-@ registers while decoding
-@ r0 scratch, r1 input, r2 output, r3 control byte, r4 end of the chunk,
-@ r5 data byte, r6 match distance, r7 match length, r9/r10 the two bytes
-@ behind the chunk, r8 the address of item_0, r11 the unread control bits
-@ in the shared code, r12 scratch, lr return address of the copies
+input   .req    r1                      @ next crunched byte
+output  .req    r2                      @ the last unpacked byte written
+control .req    r3                      @ the current control byte, raw
+chunk_end .req  r4                      @ one past the chunk's last byte
+dist    .req    r5                      @ data byte, then match distance - 1
+window  .req    r6                      @ unread code bits, left-aligned
+length  .req    r7                      @ match length
+pos_24  .req    r8                      @ pos 24 (0x00C00018): item_0
+saved   .req    r9                      @ the two bytes behind the chunk
+pos_27  .req    r10                     @ pos_24 + 3
+pos     .req    r11                     @ bits used: 0x00C00000 + 16 to 32
+plus_0  .req    r12                     @ 20: the slot of pos is 16 * pos + 20
 
         .global _start
         STUB_HEADER STUB_LENGTH
-        STUB_START_UP r1
-        adr     r8, item_0
+        STUB_START_UP input
+        sub     output, r2, #1
+        mov     pos_24, #(LOAD_ADDRESS >> 4)
+        orr     pos_24, pos_24, #24
+        add     pos_27, pos_24, #3
+        mov     plus_0, #20
+
+@ ---------------------------------------------------------------------------
+@ Chunks. The two bytes behind a compressed chunk are kept in saved while it
+@ is decoded.
 
 next_chunk:
-        ldrb    r0, [r1], #1
-        ldrb    r5, [r1], #1
-        and     r4, r0, r5
-        cmp     r4, #0xFF                       @ end marker 0xFFFF
-        beq     run_program
+        ldrb    r0, [input], #1
+        ldrb    r5, [input], #1
         orr     r0, r0, r5, lsl #8
-        bic     r4, r0, #0x8000
-        add     r4, r1, r4                      @ end of the chunk
-        tst     r0, #0x8000
-        beq     stored
-        ldrb    r9, [r4]
-        ldrb    r10, [r4, #1]
+        movs    r5, r0, lsl #17                 @ C: bit 15, compressed
+        add     chunk_end, input, r5, lsr #17
+        bcc     stored
+        cmn     r5, #0x20000                    @ end marker 0xFFFF (bits 0 to 14
+        beq     run_program                     @ all set in no chunk word)
+        ldrb    saved, [chunk_end]
+        ldrb    r0, [chunk_end, #1]
+        orr     saved, saved, r0, lsl #8
         mov     r0, #0
-        strb    r0, [r4]
-        strb    r0, [r4, #1]
+        strb    r0, [chunk_end]
+        strb    r0, [chunk_end, #1]
         b       item_0
+
 stored:
-        ldrb    r0, [r1], #1
-        strb    r0, [r2], #1
-        cmp     r1, r4
+        ldrb    r0, [input], #1
+        strb    r0, [output, #1]!
+        cmp     input, chunk_end
         blo     stored
         b       next_chunk
 
-chunk_done:
-        mov     r1, r4
-        strb    r9, [r4]
-        strb    r10, [r4, #1]
-        b       next_chunk
-
-        .altmacro
-
 @ ---------------------------------------------------------------------------
-@ Helpers. U is the assembly-time count of unread control bits.
+@ Item slots, 16 bytes each: slot u tests bit u - 1. A match calls match;
+@ lr = slot u + 12 = 16 * (0x00C00000 + 26 - u), so lr >> 4 is pos behind
+@ the match's flag and class bit.
 
-.macro LABEL name, n
-\name\()_\n\():
-.endm
-
-.macro GOTO cond, name, n
-        b\cond  \name\()_\n
-.endm
-
-@ Loads the next control byte if the current one is used up.
-.macro NEED_BIT
-    .if U == 0
-        ldrb    r3, [r1], #1
-        .set    U, 8
-    .endif
-.endm
-
-@ Tests the next control bit (Z clear when it is 1) and consumes it.
-.macro TEST_BIT
-        NEED_BIT
-        tst     r3, #(1 << (U - 1))
-        .set    U, U - 1
-.endm
-
-@ Reads the next \bits control bits, most significant first, into r0.
-.macro READ_BITS bits
-        NEED_BIT
-    .if U >= \bits
-      .if U == \bits
-        and     r0, r3, #((1 << \bits) - 1)
-      .else
-        mov     r0, r3, lsr #(U - \bits)
-        and     r0, r0, #((1 << \bits) - 1)
-      .endif
-        .set    U, U - \bits
-    .else
-        and     r0, r3, #((1 << U) - 1)
-        ldrb    r3, [r1], #1
-        mov     r0, r0, lsl #(\bits - U)
-        orr     r0, r0, r3, lsr #(8 - (\bits - U))
-        .set    U, 8 - (\bits - U)
-    .endif
-.endm
-
-@ Copies a match of 2 or 3 bytes (3 when Z is clear) and goes on.
-.macro COPY_2_OR_3
-        ldrb    r0, [r2, -r6]
-        strb    r0, [r2], #1
-        ldrb    r0, [r2, -r6]
-        strb    r0, [r2], #1
-        ldrbne  r0, [r2, -r6]
-        strbne  r0, [r2], #1
-.endm
-
-@ ---------------------------------------------------------------------------
-@ Items: one slot per number of unread bits, from 8 down to 1, each falling
-@ into the next; slot 0 loads a control byte.
-
+        .org    SLOT_BASE
 .macro ITEM_SLOT u
-        LABEL   item, %(u)
-        tst     r3, #(1 << (u - 1))
-        ldrb    r5, [r1], #1
-        GOTO    eq, match, %(u - 1)
-        strb    r5, [r2], #1
+item_\u:
+        tst     control, #(1 << (\u - 1))
+        ldrb    dist, [input], #1
+        bleq    match
+        strb    dist, [output, #1]!
 .endm
 
-        .irp    u, 8, 7, 6, 5, 4, 3, 2, 1
-        ITEM_SLOT \u
-        .endr
+        ITEM_SLOT 8
+        ITEM_SLOT 7
+        ITEM_SLOT 6
+        ITEM_SLOT 5
+        ITEM_SLOT 4
+        ITEM_SLOT 3
+        ITEM_SLOT 2
+        ITEM_SLOT 1
 item_0:
-        ldrb    r3, [r1], #1
-        cmp     r1, r4                          @ the chunk's last byte: done
+        ldrb    control, [input], #1
+        cmp     input, chunk_end                @ the chunk's last byte: done
         blo     item_8
-        b       chunk_done
-    .if item_0 - item_8 != 8 * 16               @ the shared code jumps by u
+chunk_done:
+        mov     input, chunk_end
+        strb    saved, [input]
+        mov     r0, saved, lsr #8
+        strb    r0, [input, #1]
+        b       next_chunk
+    .if item_0 - item_8 != 8 * 16
         .error "item slots must be 16 bytes each"
     .endif
 
 @ ---------------------------------------------------------------------------
-@ A match whose flag left u bits: the distance class, k zero bits and a 1
-@ (five zero bits for class 5), then k extra bits. Classes 1 to 5 go on in
-@ shared code with the bit count in r11.
+@ A match: the window starts behind its first class bit (C), 1 for class
+@ 0, distances 1 to 256.
 
-.macro MATCH_CHAIN u
-        LABEL   match, %(u)
-        .set    U, u
-        TEST_BIT
-        GOTO    ne, class0, %(U)
-        TEST_BIT
-        movne   r11, #U
-        bne     class1_shared
-        TEST_BIT
-        movne   r11, #U
-        bne     class2_shared
-        TEST_BIT
-        movne   r11, #U
-        bne     class3_shared
-        TEST_BIT
-        mov     r11, #U
-        bne     class4_shared
-        b       class5_shared
-.endm
-
-@ distance = ((0x100 | data byte) << k) + extra bits - 255
-.macro DISTANCE k
-        orr     r6, r5, #0x100
-        add     r6, r0, r6, lsl #\k
-        sub     r6, r6, #255
-.endm
-
-        .irp    u, 0, 1, 2, 3, 4, 5, 6, 7
-        MATCH_CHAIN \u
-        .endr
+match:
+        mov     pos, lr, lsr #4
+        ldrb    r0, [input]                     @ peek
+        orr     r0, r0, control, lsl #8
+        movs    window, r0, lsl pos             @ C: the class bit, N: the next
+        bcc     far_class
+        bpl     length_from_4                   @ class 0 (distance 1 to 256)
+        movs    r0, window, lsl #1              @ length 2 or 3 (N: 3)
+        add     pos, pos, #2
+@ Copies 2 bytes, 3 when N is set.
+copy_2_or_3:
+        ldrb    r0, [output, -dist]
+        strb    r0, [output, #1]!
+        ldrb    r0, [output, -dist]
+        strb    r0, [output, #1]!
+        ldrbmi  r0, [output, -dist]
+        strbmi  r0, [output, #1]!
+copy_end:
+        cmp     pos, pos_24
+        addle   pc, plus_0, pos, lsl #4
+        ldrb    control, [input], #1
+        sub     pos, pos, #8
+        add     pc, plus_0, pos, lsl #4
 
 @ ---------------------------------------------------------------------------
-@ The length code with u bits left: 1x is 2 or 3, 01xx 4 to 7, 001xxx 8 to
-@ 15, 0001xxxx 16 to 31, 0000 32 on with length bytes in the data stream.
-@ Codes from 001 on go on in shared code.
+@ Distance classes 1 to 5: the first class bit was 0, the window's top is
+@ the next one. Class k < 4 is k - 1 more zero bits and a 1, then k extra
+@ bits: 2k bits that read as 2^k + extra, so distance - 1 = ((data byte +
+@ 255 - 256 / 2^k) << k) + those bits. Classes 1 and 2 read a length of 2
+@ or 3 on the spot. Classes 4 and 5 share their code: distance - 1 =
+@ ((data byte + 256) << k) + extra - 256.
 
-.macro LENGTH_CODE u
-        LABEL   class0, %(u)
-        add     r6, r5, #1                      @ class 0: distance 1 to 256
-        LABEL   length, %(u)
-        .set    U, u
-        TEST_BIT
-        GOTO    eq, longer, %(U)
-        TEST_BIT
-        COPY_2_OR_3
-        GOTO    al, item, %(U)
-.endm
-
-.macro LONGER_CODE u
-        LABEL   longer, %(u)
-        .set    U, u
-        TEST_BIT
-        mov     r11, #U
-        beq     longer_shared
-        READ_BITS 2                             @ 4 to 7: the copy runs
-        rsb     r0, r0, #(15 - 4)               @ 15 - skip byte moves
-        bl      copy_skip
-        GOTO    al, item, %(U)
-.endm
-
-        .irp    u, 0, 1, 2, 3, 4, 5, 6, 7
-        LENGTH_CODE \u
-        LONGER_CODE \u
-        .endr
-
-        .noaltmacro
-
-@ ---------------------------------------------------------------------------
-@ Shared code for the rarer codes: r11 holds the number of unread control
-@ bits, 0 to 8, and a new control byte is loaded when it is 0.
-
-@ Tests the next bit (Z clear when it is 1) and consumes it.
-.macro SHARED_TEST_BIT
-        subs    r11, r11, #1
-        ldrbmi  r3, [r1], #1
-        movmi   r11, #7
-        mov     r0, r3, lsr r11
-        tst     r0, #1
-.endm
-
-@ Reads the next \bits bits into r0.
-.macro SHARED_READ_BITS bits
-        subs    r11, r11, #\bits
-        bmi     1f
-        mov     r0, r3, lsr r11
-        b       2f
-1:      rsb     r12, r11, #0                    @ bits wanted from the next byte
-        mov     r0, r3, lsl r12
-        ldrb    r3, [r1], #1
-        add     r11, r11, #8
-        orr     r0, r0, r3, lsr r11
-2:      and     r0, r0, #((1 << \bits) - 1)
-.endm
-
-class5_shared:
-        cmp     r1, r4                          @ zero bits behind the last item
+far_class:
+        movs    r0, window, lsl #1              @ C, N: the next two class bits
+        bcs     class_1
+        bmi     class_2
+        movs    r0, window, lsl #3
+        bcs     class_3
+        bmi     class_4
+class_5:                                        @ 00000, 5 extra bits
+        cmp     input, chunk_end                @ zero bits behind the last item
         bhi     chunk_done
-        SHARED_READ_BITS 5
-        DISTANCE 5
-        b       length_shared
-class4_shared:
-        SHARED_READ_BITS 4
-        DISTANCE 4
-        b       length_shared
-class3_shared:
-        SHARED_READ_BITS 3
-        DISTANCE 3
-        b       length_shared
-class2_shared:
-        SHARED_READ_BITS 2
-        DISTANCE 2
-        b       length_shared
-class1_shared:                                  @ one extra bit, no branch
-        subs    r11, r11, #1
-        ldrbmi  r3, [r1], #1
-        movmi   r11, #7
-        mov     r0, r3, lsr r11
-        and     r0, r0, #1
-        DISTANCE 1
-length_shared:
-        ldr     pc, [pc, r11, lsl #2]
-        nop
-        .word   length_0, length_1, length_2, length_3
-        .word   length_4, length_5, length_6, length_7
+        mov     length, #5
+        b       class_4_5
+class_4:                                        @ 00001, 4 extra bits
+        mov     length, #4
+class_4_5:                                      @ k = length
+        add     pos, pos, #4
+        cmp     pos, pos_27                     @ fewer than 5 bits left: refill
+        movle   window, window, lsl #4
+        blgt    advance
+        rsb     r0, length, #32
+        mov     r0, window, lsr r0              @ the extra bits
+        mov     window, window, lsl length
+        add     pos, pos, length
+        add     dist, dist, #256                @ distance - 1 = ((data byte + 256)
+        add     dist, r0, dist, lsl length      @ << k) + extra - 256
+        sub     dist, dist, #256
+        b       length_checked
+class_2:
+        mov     r0, window, lsr #(32 - 4)
+        add     dist, dist, #191
+        add     dist, r0, dist, lsl #2
+        movs    r0, window, lsl #5              @ C: length 2 or 3, N: 3
+        addcs   pos, pos, #6
+        bcs     copy_2_or_3
+        mov     window, window, lsl #4
+        add     pos, pos, #4
+        b       length_checked
+class_1:
+        mov     r0, window, lsr #(32 - 2)
+        add     dist, dist, #127
+        add     dist, r0, dist, lsl #1
+        movs    r0, window, lsl #3              @ C: length 2 or 3, N: 3
+        addcs   pos, pos, #4
+        bcs     copy_2_or_3
+        mov     window, window, lsl #2
+        add     pos, pos, #2
+        b       length_from_4
+class_3:
+        mov     r0, window, lsr #(32 - 6)
+        add     dist, dist, #223
+        add     dist, r0, dist, lsl #3
+        mov     window, window, lsl #6
+        add     pos, pos, #6
+length_checked:                                 @ fewer than 5 bits left: refill
+        cmp     pos, pos_27
+        blgt    advance
+        movs    r0, window, lsl #1              @ C: 2 or 3, N: 3
+        addcs   pos, pos, #2
+        bcs     copy_2_or_3
 
-longer_shared:  @ after 00: 1xxx is 8 to 15, 01xxxx 16 to 31, 00 long
-        SHARED_TEST_BIT
-        beq     length_from_16
-        SHARED_READ_BITS 3
-        rsb     r0, r0, #(15 - 8)
-        bl      copy_skip
-        b       item_shared
-length_from_16:
-        SHARED_TEST_BIT
-        beq     length_from_32
-        SHARED_READ_BITS 4
-        add     r7, r0, #16
-        bl      copy_any
-        b       item_shared
-length_from_32:
-        cmp     r11, #0                         @ the length bytes follow a
-        ldrbeq  r3, [r1], #1                    @ control byte placed before them
-        moveq   r11, #8
-        mov     r7, #32
-1:      ldrb    r0, [r1], #1
-        add     r7, r7, r0
+@ ---------------------------------------------------------------------------
+@ The length code at the window's top: 1x is 2 or 3, 01xx 4 to 7, 001xxx 8
+@ to 15, 0001xxxx 16 to 31, 0000 32 on with length bytes. Below 32 the
+@ code's last 2j bits read as the length itself.
+
+length_from_4:                                  @ the window holds 4 bits or more
+        cmp     window, #0x40000000
+        movhs   length, window, lsr #28
+        addhs   pos, pos, #4
+        bhs     copy_short
+length_from_8:
+        cmp     pos, pos_24                     @ fewer than 8 bits left
+        blgt    advance
+        cmp     window, #0x20000000
+        movhs   length, window, lsr #26
+        addhs   pos, pos, #6
+        bhs     copy_long
+        cmp     window, #0x10000000
+        movhs   length, window, lsr #24
+        addhs   pos, pos, #8
+        bhs     copy_long
+        add     pos, pos, #4                    @ 0000: the length bytes follow
+        cmp     pos, pos_24                     @ the control byte in front of
+        ldrbge  control, [input], #1            @ them when the code used up or
+        subge   pos, pos, #8                    @ filled the current one
+        mov     length, #32
+1:      ldrb    r0, [input], #1
+        add     length, length, r0
         cmp     r0, #0xFF
         beq     1b
-        bl      copy_any
-        cmp     r11, #8                         @ that byte may be the chunk's last
-        bne     item_shared
-        cmp     r1, r4
-        bhs     chunk_done
-item_shared:
-        sub     pc, r8, r11, lsl #4             @ item_u lies 16 u bytes below item_0
-
+        cmp     input, chunk_end                @ the chunk's last bytes: go on at
+        movhs   pos, pos_24                     @ item_0, which ends the chunk
+        b       copy_long
 @ ---------------------------------------------------------------------------
-@ Match copies from r6 bytes back, byte by byte in the stream's order (a
-@ copy may overlap its own output); long copies over a distance of whole
-@ words move aligned words, which gives the same bytes. copy_any takes the
-@ length in r7; copy_skip copies 15 - r0 bytes.
+@ Copies length bytes from distance - 1 = dist behind the last one written,
+@ byte by byte from the lowest address up (a match may overlap its own
+@ output), eight to a round entered part way for the remainder; then goes
+@ on at the item slot of pos.
 
-copy_any:
-        cmp     r7, #15
-        rsbls   r0, r7, #15
-        bls     copy_skip
-        tst     r6, #3                          @ a distance of whole words:
-        bne     1f                              @ align the output, then move
-2:      tst     r2, #3                          @ words, eight bytes a round
-        ldrbne  r0, [r2, -r6]
-        strbne  r0, [r2], #1
-        subne   r7, r7, #1
-        bne     2b
-        sub     r7, r7, #8
-3:      ldr     r0, [r2, -r6]
-        str     r0, [r2], #4
-        ldr     r0, [r2, -r6]
-        str     r0, [r2], #4
-        subs    r7, r7, #8
-        bhs     3b
-        add     r7, r7, #8
-        rsb     r0, r7, #15
-        b       copy_skip
-1:      .rept   8
-        ldrb    r0, [r2, -r6]
-        strb    r0, [r2], #1
-        .endr
-        sub     r7, r7, #8
-        cmp     r7, #15
-        bhi     1b
-        rsb     r0, r7, #15
-copy_skip:
+copy_long:                                      @ 8 bytes or more
+        sub     length, length, #1
+        and     r0, length, #7
+        rsb     r0, r0, #7
+        b       copy_jump
+copy_short:                                     @ 7 bytes or fewer
+        rsb     r0, length, #8
+copy_jump:
         add     pc, pc, r0, lsl #3
         nop
-        .rept   15
-        ldrb    r0, [r2, -r6]
-        strb    r0, [r2], #1
+1:      .rept   8
+        ldrb    r0, [output, -dist]
+        strb    r0, [output, #1]!
         .endr
+        subs    length, length, #8
+        bpl     1b
+        b       copy_end
+@ The window has used up its control byte (pos > 24): loads the next one and
+@ fills the window up to 8 bits or more.
+advance:
+        ldrb    control, [input], #1
+        sub     pos, pos, #8
+        ldrb    r0, [input]
+        orr     r0, r0, control, lsl #8
+        mov     window, r0, lsl pos
         mov     pc, lr
 
 run_program:
