@@ -22,14 +22,7 @@ using Bytes = std::vector<uint8_t>;
 
 // Crunched data around chunks given as bit strings.
 Bytes framed(uint32_t length, const std::vector<std::string>& chunks) {
-    Bytes data{'F',
-               'X',
-               'P',
-               '2',
-               static_cast<uint8_t>(length),
-               static_cast<uint8_t>(length >> 8),
-               static_cast<uint8_t>(length >> 16),
-               static_cast<uint8_t>(length >> 24)};
+    Bytes data = fxe2DataPrefix(length);
     for (const std::string& bits : chunks) {
         const Bytes words = packWords(bits);
         data.push_back(static_cast<uint8_t>(words.size()));

@@ -104,14 +104,7 @@ TEST(Fxe2RoundTrip, ThroughTheFileReader) {
     engine.start(parameters);
 
     const uint32_t length = static_cast<uint32_t>(input.size());
-    std::vector<uint8_t> data{'F',
-                              'X',
-                              'P',
-                              '2',
-                              static_cast<uint8_t>(length),
-                              static_cast<uint8_t>(length >> 8),
-                              static_cast<uint8_t>(length >> 16),
-                              static_cast<uint8_t>(length >> 24)};
+    std::vector<uint8_t> data = fxe2DataPrefix(length);
     bool stored = false;
     for (int32_t size; (size = engine.crunch(parameters, stored)) > 0;) {
         const uint32_t payload = size - 2u;

@@ -2,8 +2,15 @@
 
 #include <stdexcept>
 
+#include "driver/crunched_data_writer.h"
 #include "engines/fxe2_cruncher.h"
 #include "engines/token_list.h"
+
+std::vector<uint8_t> fxe2DataPrefix(uint32_t length) {
+    std::vector<uint8_t> prefix(8);
+    putCrunchedDataPrefix(prefix.data(), fxe2Magic, length);
+    return prefix;
+}
 
 CrunchParameters fxe2Parameters(uint8_t* chunkBuffer, InputStream* reader, TokenList* tokens) {
     CrunchParameters parameters = parametersFrom(algorithmDescriptors[2], reader, tokens);
@@ -21,14 +28,7 @@ CrunchedRun crunchFxe2(const std::vector<uint8_t>& input) {
 
     CrunchedRun run;
     const uint32_t length = static_cast<uint32_t>(input.size());
-    run.data = {'F',
-                'X',
-                'P',
-                '2',
-                static_cast<uint8_t>(length),
-                static_cast<uint8_t>(length >> 8),
-                static_cast<uint8_t>(length >> 16),
-                static_cast<uint8_t>(length >> 24)};
+    run.data = fxe2DataPrefix(length);
     bool stored = true;
     for (;;) {
         const int32_t size = engine.crunch(parameters, stored);

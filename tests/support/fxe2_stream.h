@@ -12,6 +12,9 @@
 #include "streams/stream_interfaces.h"
 #include "support/memory_streams.h"
 
+// The 8-byte prefix of FXE2 crunched data: "FXP2" and the unpacked length.
+std::vector<uint8_t> fxe2DataPrefix(uint32_t length);
+
 // The FXE2 row's parameters, over a chunk buffer of the test's own.
 CrunchParameters fxe2Parameters(uint8_t* chunkBuffer, InputStream* reader, TokenList* tokens);
 
