@@ -1,6 +1,7 @@
 #include "engines/lz2min.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -16,6 +17,9 @@ constexpr int32_t keyCount = 65536;
 constexpr int32_t spareBytes = 8;
 constexpr int32_t shortestSearchedChunk = 64;
 constexpr uint16_t untouchedLengthHint = 0x8000;
+// The first position's number: above any window, so that a zero head (none)
+// always lies out of reach.
+constexpr uint32_t firstNumber = 0x10000;
 
 template <typename T>
 T* allocateZeroed(size_t count) {
@@ -29,6 +33,21 @@ inline uint64_t load64(const uint8_t* bytes) {
     std::memcpy(&word, bytes, sizeof word);
     return word;
 }
+
+inline uint32_t load32(const uint8_t* bytes) {
+    uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The bits of a 4-byte load that hold its first three bytes.
+constexpr uint32_t firstThreeBytes = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+
+inline bool sameThreeBytes(const uint8_t* a, const uint8_t* b) { return ((load32(a) ^ load32(b)) & firstThreeBytes) == 0; }
+inline bool sameFourBytes(const uint8_t* a, const uint8_t* b) { return load32(a) == load32(b); }
+
+inline uint32_t hashOfThreeBytes(const uint8_t* bytes) { return ((load32(bytes) & firstThreeBytes) * 2654435761u) >> 16; }
+inline uint32_t hashOfFourBytes(const uint8_t* bytes) { return (load32(bytes) * 2246822519u) >> 16; }
 
 // Index of the first differing byte of a and b from `from` on, or a value not
 // below `limit` when they agree up to it. Compares eight bytes per step and
@@ -60,11 +79,13 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
         // only the few pages of them it uses.
         buffer = new uint8_t[static_cast<size_t>(bufferLength) + spareBytes];
         heads = allocateZeroed<Head>(keyCount);
-        hashHeads = allocateZeroed<uint32_t>(hashCount);
+        hash3Heads = allocateZeroed<uint32_t>(hashCount);
+        hash4Heads = allocateZeroed<uint32_t>(hashCount);
         links = new Link[static_cast<size_t>(windowSize) + 1];
     } catch (const std::bad_alloc&) {
         delete[] links;
-        std::free(hashHeads);
+        std::free(hash4Heads);
+        std::free(hash3Heads);
         std::free(heads);
         delete[] buffer;
         throw;
@@ -75,7 +96,8 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
 
 LZ2min::~LZ2min() {
     delete[] links;
-    std::free(hashHeads);
+    std::free(hash4Heads);
+    std::free(hash3Heads);
     std::free(heads);
     delete[] buffer;
 }
@@ -89,56 +111,71 @@ int32_t LZ2min::reset(CrunchParameters&) {
     position = windowSize;
     chunkBegin = windowSize;
     chunkEnd = windowSize;
-    slotsUsed = 0;
     if (!headsClear) {
-        std::fill(heads, heads + keyCount, Head{0, 0, 0});
-        std::fill(hashHeads, hashHeads + hashCount, 0u);
+        std::fill(heads, heads + keyCount, Head{0, 0});
+        std::fill(hash3Heads, hash3Heads + hashCount, 0u);
+        std::fill(hash4Heads, hash4Heads + hashCount, 0u);
     }
     headsClear = false;
-    entered = 0;
-    unchainedSlot = 0;
+    entered = firstNumber;
+    waiting3 = 0;
+    waiting4 = 0;
     std::memset(buffer + bufferLength, 0, spareBytes);
     return 0;
 }
 
-inline void LZ2min::insertPosition() {
-    if (slotsUsed < windowSize) {
-        ++slotsUsed;
-    } else {
-        // The slot is taken from the oldest position; its chain link stays stale.
-        --heads[links[slot].key].count;
+inline void LZ2min::chainByThreeBytes(Link& link, uint32_t number, const uint8_t* bytes) {
+    uint32_t& head = hash3Heads[hashOfThreeBytes(bytes)];
+    const uint32_t back = number - head;
+    link.older3 = back > static_cast<uint32_t>(windowSize) ? 0 : static_cast<uint16_t>(back);
+    head = number;
+}
+
+inline void LZ2min::chainByFourBytes(Link& link, uint32_t number, const uint8_t* bytes) {
+    uint32_t& head = hash4Heads[hashOfFourBytes(bytes)];
+    const uint32_t back = number - head;
+    link.older4 = back > static_cast<uint32_t>(windowSize) ? 0 : static_cast<uint16_t>(back);
+    head = number;
+}
+
+void LZ2min::chainWaitingPositions() {
+    // Oldest first, so that every chain stays in entry order; a position
+    // waits while its bytes reach past the one byte read beyond the block.
+    const int32_t limit = windowSize + lastReadLength;
+    while (waiting3 > 0 && position - waiting3 + 2 <= limit) {
+        chainByThreeBytes(links[slotBack(waiting3)], entered - static_cast<uint32_t>(waiting3),
+                          buffer + position - waiting3);
+        --waiting3;
     }
+    while (waiting4 > 0 && position - waiting4 + 3 <= limit) {
+        chainByFourBytes(links[slotBack(waiting4)], entered - static_cast<uint32_t>(waiting4),
+                         buffer + position - waiting4);
+        --waiting4;
+    }
+}
+
+inline void LZ2min::insertPosition() {
+    // The slot is taken from the oldest position; its chain links go stale.
     Head& head = heads[key];
-    links[slot].ordinal = head.entered++;
-    links[slot].lengthHint = untouchedLengthHint;
-    links[slot].key = key;
+    Link& link = links[slot];
+    link.ordinal = head.entered++;
+    link.lengthHint = untouchedLengthHint;
     head.newest = static_cast<uint16_t>(slot);
-    ++head.count;
-    if (position + 2 <= windowSize + lastReadLength) {
-        chainByThreeBytes(slot, entered, buffer + position);
+    // Waiting positions come only at a block's end, where the bytes run out.
+    const bool chainNow = waiting4 == 0 && position + 3 <= windowSize + lastReadLength;
+    if (chainNow) {
+        chainByThreeBytes(link, entered, buffer + position);
+        chainByFourBytes(link, entered, buffer + position);
     } else {
-        // Its third byte is not read yet (or lies past the input's end).
-        unchainedSlot = slot;
-        unchainedNumber = entered;
+        link.older3 = 0;
+        link.older4 = 0;
+        ++waiting3;
+        ++waiting4;
     }
     ++entered;
     ++position;
     if (++slot > windowSize) slot = 1;
-}
-
-namespace {
-
-inline uint32_t hashOfThreeBytes(const uint8_t* bytes) {
-    const uint32_t value = static_cast<uint32_t>(bytes[0]) << 16 | static_cast<uint32_t>(bytes[1]) << 8 | bytes[2];
-    return (value * 2654435761u) >> 16;
-}
-
-}  // namespace
-
-inline void LZ2min::chainByThreeBytes(int32_t slotOfIt, uint32_t number, const uint8_t* bytes) {
-    uint32_t& head = hashHeads[hashOfThreeBytes(bytes)];
-    links[slotOfIt].older = head;
-    head = number + 1;
+    if (!chainNow) chainWaitingPositions();
 }
 
 inline void LZ2min::enterPositions(int32_t count) {
@@ -174,14 +211,11 @@ int32_t LZ2min::nextChunk(CrunchParameters& parameters) {
             endOfInput = true;
             std::memset(buffer + windowSize + count, 0, spareBytes);
         }
-        if (followsABlock && unchainedSlot != 0 && count >= 2) {
-            // The previous block's last position, now at windowSize - 1, has
-            // its third byte at last. Nothing was entered after it.
-            chainByThreeBytes(unchainedSlot, unchainedNumber, buffer + windowSize - 1);
-        }
-        unchainedSlot = 0;
         lastReadLength = pending = count;
         position = windowSize;
+        // The previous block's last positions, now just before windowSize,
+        // have their third and fourth bytes at last.
+        if (followsABlock) chainWaitingPositions();
     }
 
     int32_t length = std::min(pending, chunkLength);
@@ -245,55 +279,121 @@ void LZ2min::lazyParse(const CrunchParameters& parameters) {
 void LZ2min::findLongestMatch(const CrunchParameters& parameters, int32_t& bestLength, int32_t& bestDistance,
                               int32_t& bestSlot) {
     const int32_t room = std::min(position + parameters.maxMatchLength, chunkEnd) - position;
-    const int32_t rankLimit = std::min<int32_t>(heads[key].count, parameters.maxChainSteps);
-    // With no room for more than one byte, or no live position of the key, there is nothing to find.
-    if (room < 2 || rankLimit <= 0) return;
+    const int32_t newest = bestSlot;
+    // With no room for more than one byte, or no step allowed, there is nothing to find.
+    if (room < 2 || newest == 0 || parameters.maxChainSteps <= 0) return;
+
+    const uint8_t* const current = buffer + position;
+    const int32_t window = windowSize;
+    int32_t distance = slot - newest;
+    if (distance <= 0) distance += window;
+    // The newest slot holds a position of another key once the key's last
+    // position has left the window: then no position of the key is left.
+    if (current[0] != current[-distance] || current[1] != current[1 - distance]) return;
 
     const int32_t goodLength = parameters.goodMatchLength;
-    const uint8_t* const current = buffer + position;
+    const uint32_t stepLimit = static_cast<uint32_t>(parameters.maxChainSteps);
+    const uint16_t keyEntered = heads[key].entered;
+    const Link* const table = links;
 
     // Tests one candidate; true when the search ends with it.
-    auto examine = [&](int32_t candidateSlot, int32_t distance) {
-        const uint8_t* const earlier = current - distance;
+    auto examine = [&](int32_t candidateSlot, int32_t back) {
+        const uint8_t* const earlier = current - back;
         // Only a candidate that agrees at the best length can be longer.
         if (current[bestLength] == earlier[bestLength]) {
             const int32_t length = std::min(firstDifference(current, earlier, 2, room), room);
             if (length > bestLength) {
                 bestLength = length;
-                bestDistance = distance;
+                bestDistance = back;
                 bestSlot = candidateSlot;
-                if (bestLength >= goodLength || links[candidateSlot].lengthHint <= bestLength) return true;
+                if (bestLength >= goodLength || table[candidateSlot].lengthHint <= bestLength) return true;
             }
         }
         // Once the best match fills all the room, no candidate can be longer.
         return bestLength >= room;
     };
+    // A candidate's rank in its key's chain (1 for the newest) passes the
+    // step limit: the walk ends, as every further candidate ranks lower still.
+    auto outranked = [&](int32_t candidateSlot) {
+        return static_cast<uint16_t>(keyEntered - table[candidateSlot].ordinal) > stepLimit;
+    };
+    auto slotAt = [&](int32_t back) { return slot - back <= 0 ? slot - back + window : slot - back; };
 
     // The key's newest position agrees on two bytes, so it always gives a match.
-    const int32_t newest = bestSlot;
-    int32_t distance = slot - newest;
-    if (distance <= 0) distance += windowSize;
     if (examine(newest, distance)) return;
 
-    // Further candidates must agree on the third byte as well; they are the
-    // positions of this key, older than the newest one, that share the
-    // 3-byte chain, each as far down the key's chain as its rank says.
-    const uint32_t newestNumber = entered - static_cast<uint32_t>(distance);
-    // When the newest position shares the third byte, the 3-byte chain runs
-    // through it, and everything before it there is newer (other 3-byte
-    // values of the same hash, which the walk would pass over): start behind it.
-    const uint32_t keyEntered = heads[key].entered;
-    uint32_t link = current[2] == current[2 - distance] ? links[newest].older : hashHeads[hashOfThreeBytes(current)];
-    while (link != 0) {
-        const uint32_t number = link - 1;
-        const uint32_t back = entered - number;
-        if (back > static_cast<uint32_t>(windowSize)) break;  // left the window, and all older ones too
-        int32_t candidateSlot = slot - static_cast<int32_t>(back);
-        if (candidateSlot <= 0) candidateSlot += windowSize;
-        link = links[candidateSlot].older;
-        if (number >= newestNumber) continue;
-        if (links[candidateSlot].key != key || current[2] != current[2 - static_cast<int32_t>(back)]) continue;
-        if (keyEntered - links[candidateSlot].ordinal > static_cast<uint32_t>(rankLimit)) break;
-        if (examine(candidateSlot, static_cast<int32_t>(back))) return;
+    // The walk point: the last candidate examined.
+    int32_t pointBack = distance;
+    int32_t pointSlot = newest;
+
+    if (bestLength < 3) {
+        // Further candidates must agree on the third byte as well: the
+        // positions of this key, older than the newest one, in the 3-byte
+        // chain. When the newest position shares the third byte the chain
+        // runs through it; else it starts at the head of the current
+        // position's hash, past the newer positions of other 3-byte values.
+        int32_t back;
+        if (current[2] == current[2 - distance]) {
+            const int32_t step = table[newest].older3;
+            if (step == 0) return;
+            back = distance + step;
+        } else {
+            const uint32_t headBack = entered - hash3Heads[hashOfThreeBytes(current)];
+            if (headBack > static_cast<uint32_t>(window)) return;
+            back = static_cast<int32_t>(headBack);
+            while (back <= distance) {
+                const int32_t step = table[slotAt(back)].older3;
+                if (step == 0) return;
+                back += step;
+            }
+        }
+        for (;;) {
+            if (back > window) return;  // left the window, and all older ones too
+            const int32_t candidateSlot = slotAt(back);
+            if (sameThreeBytes(current, current - back)) {
+                if (outranked(candidateSlot)) return;
+                if (examine(candidateSlot, back)) return;
+                if (bestLength >= 3) {
+                    pointBack = back;
+                    pointSlot = candidateSlot;
+                    break;
+                }
+            }
+            const int32_t step = table[candidateSlot].older3;
+            if (step == 0) return;
+            back += step;
+        }
+    }
+
+    // With a best match of 3 bytes or more, only candidates that share the
+    // fourth byte too can be longer: the positions older than the walk point
+    // in the 4-byte chain. When the best match (the walk point) has 4 bytes
+    // the chain runs through it; else it starts at the head of the current
+    // position's hash, past the positions not older than the walk point.
+    int32_t back;
+    if (bestLength >= 4) {
+        const int32_t step = table[pointSlot].older4;
+        if (step == 0) return;
+        back = pointBack + step;
+    } else {
+        const uint32_t headBack = entered - hash4Heads[hashOfFourBytes(current)];
+        if (headBack > static_cast<uint32_t>(window)) return;
+        back = static_cast<int32_t>(headBack);
+        while (back <= pointBack) {
+            const int32_t step = table[slotAt(back)].older4;
+            if (step == 0) return;
+            back += step;
+        }
+    }
+    for (;;) {
+        if (back > window) return;
+        const int32_t candidateSlot = slotAt(back);
+        if (sameFourBytes(current, current - back)) {
+            if (outranked(candidateSlot)) return;
+            if (examine(candidateSlot, back)) return;
+        }
+        const int32_t step = table[candidateSlot].older4;
+        if (step == 0) return;
+        back += step;
     }
 }

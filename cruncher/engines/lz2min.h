@@ -6,12 +6,13 @@
 // the key of the block's last position). The buffer keeps the windowSize
 // bytes before the block as history, so matches reach back across chunks and
 // blocks. Every position gets a slot, 1..windowSize in turn, and is entered
-// in the chain of its key, the two bytes at the position as one 16-bit
-// number: 65536 heads, one per key, with no hashing and no collisions. Each
-// position is also linked to the previous one whose first three bytes hash
-// alike, and the search walks that finer chain: after the key's newest
-// position (always a match of two bytes) only candidates that share the
-// third byte can be longer.
+// under its key, the two bytes at the position as one 16-bit number: 65536
+// heads, one per key, with no hashing and no collisions. Each position is
+// also linked to the previous one whose first three bytes hash alike, and to
+// the previous one whose first four bytes hash alike, and the search walks
+// those finer chains: after the key's newest position (always a match of two
+// bytes) only candidates that share the third byte can be longer, and once
+// the best match has three bytes, only those that share the fourth as well.
 //
 // Parse rule. One step of lazy matching, chunk by chunk. At each position
 // the longest match is searched (unless the previous position's match
@@ -27,20 +28,29 @@
 // - A search stops at the first match of goodMatchLength or more (">=").
 // - Distances run 1..windowSize: the position exactly windowSize back (its
 //   slot about to be reused) is still in the window; one further is not.
-// - A key's count is the number of its positions still in the window, and
-//   a candidate's ordinal gives its rank in the key's chain, so the step
-//   limit (maxChainSteps) counts as if every position of the key were
-//   walked, and no walk reaches a position that has left.
+// - A candidate's ordinal gives its rank in its key's chain (the number of
+//   the key's positions entered since it), so the step limit
+//   (maxChainSteps) counts as if every position of the key were walked, and
+//   no walk reaches a position that has left.
+// - A walk visits, newest first, every candidate that could be longer than
+//   the best so far (a superset: every candidate is checked on its own
+//   bytes, so hash collisions cost only time), and its stopping
+//   rules (the window's edge, the step limit) only grow more certain with a
+//   candidate's age; so it finds what a walk through every position of the
+//   key would find, and the parse does not depend on the chains' hashes.
 // - A match never passes the chunk end nor maxMatchLength; the tokens of a
 //   chunk cover it exactly, in order.
 //
-// What makes it fast. The key needs no hash; the 3-byte chain skips every
-// candidate that could not change the result; each candidate is first tested
-// on the one byte at the current best length; bytes are compared eight at a
-// time; a taken match lowers its candidate's lengthHint, which ends later
-// searches that reach it early; a search ends once the best match fills the
-// room left; the head tables come zeroed from the system, so small inputs
-// touch only a few pages of them; one read serves many chunks.
+// What makes it fast. The key needs no hash; the 3-byte chain, and from a
+// best match of 3 bytes on the 4-byte chain, skip most candidates that could
+// not change the result; each candidate is first tested on the one byte at
+// the current best length; bytes are compared eight at a time; a taken match
+// lowers its candidate's lengthHint, which ends later searches that reach it
+// early; a search ends once the best match fills the room left. Entering a
+// position costs three table writes and no counting: a key's newest slot is
+// known to be live when the bytes at its distance still hold the key, and a
+// link record is 8 bytes. The head tables come zeroed from the system, so
+// small inputs touch only a few pages of them; one read serves many chunks.
 #pragma once
 
 #include <cstdint>
@@ -69,36 +79,44 @@ protected:
     const uint8_t* chunkStart() const { return buffer + chunkBegin; }
 
 private:
-    // Slots and counts fit in 16 bits (the window is at most 65535 bytes).
+    // Slots fit in 16 bits (the window is at most 65535 bytes).
     struct Head {
-        uint16_t newest;   // slot of the newest position with this key, 0 for none
-        uint16_t count;    // positions with this key in the window
-        uint32_t entered;  // positions with this key entered since reset
+        uint16_t newest;   // slot of the newest position with this key, 0 for none (stale once the slot is reused)
+        uint16_t entered;  // positions with this key entered since reset, modulo 65536
     };
-    // The links table, by slot: one record per slot, so that a candidate of
-    // the chain walk costs one cache line, not one per field.
+    // The links table, by slot: one 8-byte record per slot, so that a
+    // candidate of the chain walk costs one cache line, not one per field.
     //
-    // The chains of a key are walked through a finer index: every position is
+    // A key's positions are walked through finer indexes: every position is
     // also chained to the previous one whose first three bytes hash alike
-    // (`older`, an entry number + 1). A walk's first candidate, the key's
-    // newest position, always yields a match of 2 or more, and after it only
-    // candidates that share the third byte can be longer, so the walk passes
-    // over exactly the candidates that could not change its result. How far
-    // down its key's chain a candidate lies follows from `ordinal`, its rank
-    // among the positions entered with that key, so the step limit holds as
-    // for a walk through every position of the key.
+    // (older3), and to the previous one whose first four bytes hash alike
+    // (older4), each link as the distance between the two positions (0 for
+    // none within a window). A walk's first candidate, the key's newest
+    // position, always yields a match of 2 or more; after it only candidates
+    // that share the third byte can be longer, and once the best match has 3
+    // bytes only those that share the fourth as well, so the walk goes down
+    // the 3-byte chain and then the 4-byte one, passing over exactly the
+    // candidates that could not change its result. How far down its key's
+    // chain a candidate lies follows from `ordinal`, its rank among the
+    // positions entered with that key, so the step limit holds as for a walk
+    // through every position of the key.
     struct Link {
-        uint32_t older;       // entry number + 1 of the previous position with the same 3-byte hash
-        uint32_t ordinal;     // the value of heads[key].entered when the position was entered
+        uint16_t older3;      // distance back to the previous position with the same 3-byte hash
+        uint16_t older4;      // distance back to the previous position with the same 4-byte hash
+        uint16_t ordinal;     // the value of heads[key].entered when the position was entered
         uint16_t lengthHint;  // 0x8000 on entry, lowered by taken matches
-        uint16_t key;         // the position's key, needed when it leaves the window
     };
     static constexpr int32_t hashCount = 65536;
 
     void insertPosition();
     void enterPositions(int32_t count);
-    // Links the position numbered `number` at `slotOfIt` into the 3-byte chains.
-    void chainByThreeBytes(int32_t slotOfIt, uint32_t number, const uint8_t* bytes);
+    // Links the positions entered last whose 3 or 4 bytes have come into the
+    // buffer since (a block's last positions wait for the next block).
+    void chainWaitingPositions();
+    void chainByThreeBytes(Link& link, uint32_t number, const uint8_t* bytes);
+    void chainByFourBytes(Link& link, uint32_t number, const uint8_t* bytes);
+    // The slot of the position `back` positions before the next one entered.
+    int32_t slotBack(int32_t back) const { return slot - back <= 0 ? slot - back + windowSize : slot - back; }
     void lazyParse(const CrunchParameters& parameters);
     void findLongestMatch(const CrunchParameters& parameters, int32_t& bestLength, int32_t& bestDistance,
                           int32_t& bestSlot);
@@ -111,8 +129,11 @@ private:
     uint8_t* buffer = nullptr;  // bufferLength + 8 bytes
     Head* heads = nullptr;      // 65536 entries
     Link* links = nullptr;      // windowSize + 1 entries
-    uint32_t* hashHeads = nullptr;  // hashCount entries: entry number + 1 of the newest position, 0 for none
-    bool headsClear = true;         // both head tables are still as allocated, all zero
+    // hashCount entries each: the number of the newest position with that
+    // hash; numbers start above any window, so 0 stands for none.
+    uint32_t* hash3Heads = nullptr;
+    uint32_t* hash4Heads = nullptr;
+    bool headsClear = true;  // the head tables are still as allocated, all zero
 
     int32_t position = 0;
     int32_t chunkEnd = 0;
@@ -120,10 +141,9 @@ private:
     int32_t lastReadLength = 0;
     int32_t pending = 0;
     int32_t slot = 1;
-    int32_t slotsUsed = 0;
-    uint32_t entered = 0;          // positions entered since reset: the number of the next one
-    int32_t unchainedSlot = 0;     // a block's last position, whose third byte comes with the next block
-    uint32_t unchainedNumber = 0;
+    uint32_t entered = 0;   // the number of the next position entered
+    int32_t waiting3 = 0;   // positions entered last not yet in the 3-byte chains (0 or 1)
+    int32_t waiting4 = 0;   // positions entered last not yet in the 4-byte chains (0..2)
     uint16_t key = 0;
     bool firstCall = true;
     bool endOfInput = false;
