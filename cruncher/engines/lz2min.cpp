@@ -49,6 +49,22 @@ inline bool sameFourBytes(const uint8_t* a, const uint8_t* b) { return load32(a)
 inline uint32_t hashOfThreeBytes(const uint8_t* bytes) { return ((load32(bytes) & firstThreeBytes) * 2654435761u) >> 16; }
 inline uint32_t hashOfFourBytes(const uint8_t* bytes) { return (load32(bytes) * 2246822519u) >> 16; }
 
+// Asks for the cache line at `address` ahead of its use, where the compiler
+// can; `forWriting` when it is going to be written.
+template <bool forWriting = false>
+inline void prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address, forWriting ? 1 : 0);
+#else
+    (void)address;
+#endif
+}
+
+// How many positions ahead insertPosition asks for the head entries it will
+// update: the tables are too large for the first-level cache, and their
+// entries are reached in no order.
+constexpr int32_t headsPrefetchDistance = 8;
+
 // Index of the first differing byte of a and b from `from` on, or a value not
 // below `limit` when they agree up to it. Compares eight bytes per step and
 // may read up to seven bytes past `limit`.
@@ -155,6 +171,14 @@ void LZ2min::chainWaitingPositions() {
 }
 
 inline void LZ2min::insertPosition() {
+    {
+        // The bytes read so far, the one beyond the block and the spare bytes are all defined.
+        const uint8_t* const ahead =
+            buffer + std::min(position + headsPrefetchDistance, windowSize + lastReadLength + spareBytes - 4);
+        prefetch<true>(&heads[ahead[0] << 8 | ahead[1]]);
+        prefetch<true>(&hash3Heads[hashOfThreeBytes(ahead)]);
+        prefetch<true>(&hash4Heads[hashOfFourBytes(ahead)]);
+    }
     // The slot is taken from the oldest position; its chain links go stale.
     Head& head = heads[key];
     Link& link = links[slot];
@@ -350,6 +374,10 @@ void LZ2min::findLongestMatch(const CrunchParameters& parameters, int32_t& bestL
         for (;;) {
             if (back > window) return;  // left the window, and all older ones too
             const int32_t candidateSlot = slotAt(back);
+            // The next link is asked for before this candidate's tests.
+            const int32_t step = table[candidateSlot].older3;
+            prefetch(&table[slotAt(back + step)]);
+            prefetch(current - back - step);
             if (sameThreeBytes(current, current - back)) {
                 if (outranked(candidateSlot)) return;
                 if (examine(candidateSlot, back)) return;
@@ -359,7 +387,6 @@ void LZ2min::findLongestMatch(const CrunchParameters& parameters, int32_t& bestL
                     break;
                 }
             }
-            const int32_t step = table[candidateSlot].older3;
             if (step == 0) return;
             back += step;
         }
@@ -388,11 +415,13 @@ void LZ2min::findLongestMatch(const CrunchParameters& parameters, int32_t& bestL
     for (;;) {
         if (back > window) return;
         const int32_t candidateSlot = slotAt(back);
+        const int32_t step = table[candidateSlot].older4;
+        prefetch(&table[slotAt(back + step)]);
+        prefetch(current - back - step);
         if (sameFourBytes(current, current - back)) {
             if (outranked(candidateSlot)) return;
             if (examine(candidateSlot, back)) return;
         }
-        const int32_t step = table[candidateSlot].older4;
         if (step == 0) return;
         back += step;
     }
