@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -46,8 +47,17 @@ constexpr uint32_t firstThreeBytes = std::endian::native == std::endian::little 
 inline bool sameThreeBytes(const uint8_t* a, const uint8_t* b) { return ((load32(a) ^ load32(b)) & firstThreeBytes) == 0; }
 inline bool sameFourBytes(const uint8_t* a, const uint8_t* b) { return load32(a) == load32(b); }
 
+// The bits of an 8-byte load that hold its first six bytes.
+constexpr uint64_t firstSixBytes =
+    std::endian::native == std::endian::little ? 0x0000FFFFFFFFFFFFull : 0xFFFFFFFFFFFF0000ull;
+
+inline bool sameSixBytes(const uint8_t* a, const uint8_t* b) { return ((load64(a) ^ load64(b)) & firstSixBytes) == 0; }
+
 inline uint32_t hashOfThreeBytes(const uint8_t* bytes) { return ((load32(bytes) & firstThreeBytes) * 2654435761u) >> 16; }
 inline uint32_t hashOfFourBytes(const uint8_t* bytes) { return (load32(bytes) * 2246822519u) >> 16; }
+inline uint32_t hashOfSixBytes(const uint8_t* bytes) {
+    return static_cast<uint32_t>(((load64(bytes) & firstSixBytes) * 0x9E3779B97F4A7C15ull) >> 48);
+}
 
 // Asks for the cache line at `address` ahead of its use, where the compiler
 // can; `forWriting` when it is going to be written.
@@ -97,9 +107,11 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
         heads = allocateZeroed<Head>(keyCount);
         hash3Heads = allocateZeroed<uint32_t>(hashCount);
         hash4Heads = allocateZeroed<uint32_t>(hashCount);
+        hash6Heads = allocateZeroed<uint32_t>(hashCount);
         links = new Link[static_cast<size_t>(windowSize) + 1];
     } catch (const std::bad_alloc&) {
         delete[] links;
+        std::free(hash6Heads);
         std::free(hash4Heads);
         std::free(hash3Heads);
         std::free(heads);
@@ -112,6 +124,7 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
 
 LZ2min::~LZ2min() {
     delete[] links;
+    std::free(hash6Heads);
     std::free(hash4Heads);
     std::free(hash3Heads);
     std::free(heads);
@@ -131,11 +144,13 @@ int32_t LZ2min::reset(CrunchParameters&) {
         std::fill(heads, heads + keyCount, Head{0, 0});
         std::fill(hash3Heads, hash3Heads + hashCount, 0u);
         std::fill(hash4Heads, hash4Heads + hashCount, 0u);
+        std::fill(hash6Heads, hash6Heads + hashCount, 0u);
     }
     headsClear = false;
     entered = firstNumber;
     waiting3 = 0;
     waiting4 = 0;
+    waiting6 = 0;
     std::memset(buffer + bufferLength, 0, spareBytes);
     return 0;
 }
@@ -154,6 +169,13 @@ inline void LZ2min::chainByFourBytes(Link& link, uint32_t number, const uint8_t*
     head = number;
 }
 
+inline void LZ2min::chainBySixBytes(Link& link, uint32_t number, const uint8_t* bytes) {
+    uint32_t& head = hash6Heads[hashOfSixBytes(bytes)];
+    const uint32_t back = number - head;
+    link.older6 = back > static_cast<uint32_t>(windowSize) ? 0 : static_cast<uint16_t>(back);
+    head = number;
+}
+
 void LZ2min::chainWaitingPositions() {
     // Oldest first, so that every chain stays in entry order; a position
     // waits while its bytes reach past the one byte read beyond the block.
@@ -168,6 +190,11 @@ void LZ2min::chainWaitingPositions() {
                          buffer + position - waiting4);
         --waiting4;
     }
+    while (waiting6 > 0 && position - waiting6 + 5 <= limit) {
+        chainBySixBytes(links[slotBack(waiting6)], entered - static_cast<uint32_t>(waiting6),
+                        buffer + position - waiting6);
+        --waiting6;
+    }
 }
 
 inline void LZ2min::insertPosition() {
@@ -178,6 +205,7 @@ inline void LZ2min::insertPosition() {
         prefetch<true>(&heads[ahead[0] << 8 | ahead[1]]);
         prefetch<true>(&hash3Heads[hashOfThreeBytes(ahead)]);
         prefetch<true>(&hash4Heads[hashOfFourBytes(ahead)]);
+        prefetch<true>(&hash6Heads[hashOfSixBytes(ahead)]);
     }
     // The slot is taken from the oldest position; its chain links go stale.
     Head& head = heads[key];
@@ -186,15 +214,18 @@ inline void LZ2min::insertPosition() {
     link.lengthHint = untouchedLengthHint;
     head.newest = static_cast<uint16_t>(slot);
     // Waiting positions come only at a block's end, where the bytes run out.
-    const bool chainNow = waiting4 == 0 && position + 3 <= windowSize + lastReadLength;
+    const bool chainNow = waiting6 == 0 && position + 5 <= windowSize + lastReadLength;
     if (chainNow) {
         chainByThreeBytes(link, entered, buffer + position);
         chainByFourBytes(link, entered, buffer + position);
+        chainBySixBytes(link, entered, buffer + position);
     } else {
         link.older3 = 0;
         link.older4 = 0;
+        link.older6 = 0;
         ++waiting3;
         ++waiting4;
+        ++waiting6;
     }
     ++entered;
     ++position;
@@ -349,80 +380,65 @@ void LZ2min::findLongestMatch(const CrunchParameters& parameters, int32_t& bestL
     // The walk point: the last candidate examined.
     int32_t pointBack = distance;
     int32_t pointSlot = newest;
+    const int32_t beyondWindow = window + 1;
 
-    if (bestLength < 3) {
-        // Further candidates must agree on the third byte as well: the
-        // positions of this key, older than the newest one, in the 3-byte
-        // chain. When the newest position shares the third byte the chain
-        // runs through it; else it starts at the head of the current
-        // position's hash, past the newer positions of other 3-byte values.
-        int32_t back;
-        if (current[2] == current[2 - distance]) {
-            const int32_t step = table[newest].older3;
-            if (step == 0) return;
-            back = distance + step;
-        } else {
-            const uint32_t headBack = entered - hash3Heads[hashOfThreeBytes(current)];
-            if (headBack > static_cast<uint32_t>(window)) return;
-            back = static_cast<int32_t>(headBack);
-            while (back <= distance) {
-                const int32_t step = table[slotAt(back)].older3;
-                if (step == 0) return;
-                back += step;
-            }
+    // Where the walk goes on down the chain of one level (older): through the
+    // walk point when it shares the level's bytes with the current position,
+    // else from the head of the current position's hash, past the positions
+    // not older than the walk point (other values of the same hash).
+    auto startOf = [&](uint16_t Link::*older, uint32_t head, bool pointShares) {
+        if (pointShares) {
+            const int32_t step = table[pointSlot].*older;
+            return step == 0 ? beyondWindow : pointBack + step;
         }
+        const uint32_t headBack = entered - head;
+        if (headBack > static_cast<uint32_t>(window)) return beyondWindow;
+        int32_t back = static_cast<int32_t>(headBack);
+        while (back <= pointBack) {
+            const int32_t step = table[slotAt(back)].*older;
+            if (step == 0) return beyondWindow;
+            back += step;
+        }
+        return back;
+    };
+    // Walks one chain from `back` on, testing the candidates that share the
+    // level's bytes; true when the search has ended, false when the best
+    // match has reached `leaveAt` bytes (the walk point is then the best
+    // candidate) and the next level takes over.
+    auto walk = [&](auto shares, uint16_t Link::*older, int32_t back, int32_t leaveAt) {
         for (;;) {
-            if (back > window) return;  // left the window, and all older ones too
+            if (back > window) return true;  // left the window, and all older ones too
             const int32_t candidateSlot = slotAt(back);
             // The next link is asked for before this candidate's tests.
-            const int32_t step = table[candidateSlot].older3;
+            const int32_t step = table[candidateSlot].*older;
             prefetch(&table[slotAt(back + step)]);
             prefetch(current - back - step);
-            if (sameThreeBytes(current, current - back)) {
-                if (outranked(candidateSlot)) return;
-                if (examine(candidateSlot, back)) return;
-                if (bestLength >= 3) {
+            if (shares(current, current - back)) {
+                if (outranked(candidateSlot)) return true;
+                if (examine(candidateSlot, back)) return true;
+                if (bestLength >= leaveAt) {
                     pointBack = back;
                     pointSlot = candidateSlot;
-                    break;
+                    return false;
                 }
             }
-            if (step == 0) return;
+            if (step == 0) return true;
             back += step;
         }
-    }
+    };
 
-    // With a best match of 3 bytes or more, only candidates that share the
-    // fourth byte too can be longer: the positions older than the walk point
-    // in the 4-byte chain. When the best match (the walk point) has 4 bytes
-    // the chain runs through it; else it starts at the head of the current
-    // position's hash, past the positions not older than the walk point.
-    int32_t back;
-    if (bestLength >= 4) {
-        const int32_t step = table[pointSlot].older4;
-        if (step == 0) return;
-        back = pointBack + step;
-    } else {
-        const uint32_t headBack = entered - hash4Heads[hashOfFourBytes(current)];
-        if (headBack > static_cast<uint32_t>(window)) return;
-        back = static_cast<int32_t>(headBack);
-        while (back <= pointBack) {
-            const int32_t step = table[slotAt(back)].older4;
-            if (step == 0) return;
-            back += step;
-        }
+    // After the newest position only candidates that share the third byte
+    // can be longer; with a best match of 3 or 4 bytes only those that share
+    // the fourth byte too; from 5 bytes on only those that share six bytes.
+    if (bestLength < 3) {
+        const int32_t back = startOf(&Link::older3, hash3Heads[hashOfThreeBytes(current)],
+                                     current[2] == current[2 - distance]);
+        if (walk(sameThreeBytes, &Link::older3, back, 3)) return;
     }
-    for (;;) {
-        if (back > window) return;
-        const int32_t candidateSlot = slotAt(back);
-        const int32_t step = table[candidateSlot].older4;
-        prefetch(&table[slotAt(back + step)]);
-        prefetch(current - back - step);
-        if (sameFourBytes(current, current - back)) {
-            if (outranked(candidateSlot)) return;
-            if (examine(candidateSlot, back)) return;
-        }
-        if (step == 0) return;
-        back += step;
+    if (bestLength < 5) {
+        const int32_t back = startOf(&Link::older4, hash4Heads[hashOfFourBytes(current)], bestLength >= 4);
+        if (walk(sameFourBytes, &Link::older4, back, 5)) return;
     }
+    const int32_t back = startOf(&Link::older6, hash6Heads[hashOfSixBytes(current)], bestLength >= 6);
+    walk(sameSixBytes, &Link::older6, back, std::numeric_limits<int32_t>::max());
 }

@@ -8,11 +8,13 @@
 // blocks. Every position gets a slot, 1..windowSize in turn, and is entered
 // under its key, the two bytes at the position as one 16-bit number: 65536
 // heads, one per key, with no hashing and no collisions. Each position is
-// also linked to the previous one whose first three bytes hash alike, and to
-// the previous one whose first four bytes hash alike, and the search walks
-// those finer chains: after the key's newest position (always a match of two
-// bytes) only candidates that share the third byte can be longer, and once
-// the best match has three bytes, only those that share the fourth as well.
+// also linked to the previous one whose first three bytes hash alike, to the
+// previous one whose first four bytes hash alike and to the previous one
+// whose first six bytes hash alike, and the search walks those finer chains:
+// after the key's newest position (always a match of two bytes) only
+// candidates that share the third byte can be longer; once the best match has
+// three bytes, only those that share the fourth as well; once it has five,
+// only those that share six.
 //
 // Parse rule. One step of lazy matching, chunk by chunk. At each position
 // the longest match is searched (unless the previous position's match
@@ -41,15 +43,17 @@
 // - A match never passes the chunk end nor maxMatchLength; the tokens of a
 //   chunk cover it exactly, in order.
 //
-// What makes it fast. The key needs no hash; the 3-byte chain, and from a
-// best match of 3 bytes on the 4-byte chain, skip most candidates that could
-// not change the result; each candidate is first tested on the one byte at
+// What makes it fast. The key needs no hash; the 3-, 4- and 6-byte chains,
+// each taken once the best match is long enough, skip most candidates that
+// could not change the result; each candidate is first tested on the one byte at
 // the current best length; bytes are compared eight at a time; a taken match
 // lowers its candidate's lengthHint, which ends later searches that reach it
-// early; a search ends once the best match fills the room left. Entering a
-// position costs three table writes and no counting: a key's newest slot is
+// early; a search ends once the best match fills the room left; the next
+// link and its candidate's bytes are asked for before a candidate's tests.
+// Entering a position costs four table writes and no counting, and the head
+// entries are asked for a few positions ahead: a key's newest slot is
 // known to be live when the bytes at its distance still hold the key, and a
-// link record is 8 bytes. The head tables come zeroed from the system, so
+// link record is 10 bytes. The head tables come zeroed from the system, so
 // small inputs touch only a few pages of them; one read serves many chunks.
 #pragma once
 
@@ -84,25 +88,26 @@ private:
         uint16_t newest;   // slot of the newest position with this key, 0 for none (stale once the slot is reused)
         uint16_t entered;  // positions with this key entered since reset, modulo 65536
     };
-    // The links table, by slot: one 8-byte record per slot, so that a
+    // The links table, by slot: one 10-byte record per slot, so that a
     // candidate of the chain walk costs one cache line, not one per field.
     //
     // A key's positions are walked through finer indexes: every position is
-    // also chained to the previous one whose first three bytes hash alike
-    // (older3), and to the previous one whose first four bytes hash alike
-    // (older4), each link as the distance between the two positions (0 for
-    // none within a window). A walk's first candidate, the key's newest
-    // position, always yields a match of 2 or more; after it only candidates
-    // that share the third byte can be longer, and once the best match has 3
-    // bytes only those that share the fourth as well, so the walk goes down
-    // the 3-byte chain and then the 4-byte one, passing over exactly the
-    // candidates that could not change its result. How far down its key's
+    // also chained to the previous one whose first three, four and six bytes
+    // hash alike (older3, older4, older6), each link as the distance between
+    // the two positions (0 for none within a window). A walk's first
+    // candidate, the key's newest position, always yields a match of 2 or
+    // more; after it only candidates that share the third byte can be longer,
+    // once the best match has 3 bytes only those that share the fourth as
+    // well, and from 5 bytes on only those that share six, so the walk goes
+    // down the 3-byte chain, then the 4-byte one, then the 6-byte one, passing
+    // over candidates that could not change its result. How far down its key's
     // chain a candidate lies follows from `ordinal`, its rank among the
     // positions entered with that key, so the step limit holds as for a walk
     // through every position of the key.
     struct Link {
         uint16_t older3;      // distance back to the previous position with the same 3-byte hash
         uint16_t older4;      // distance back to the previous position with the same 4-byte hash
+        uint16_t older6;      // distance back to the previous position with the same 6-byte hash
         uint16_t ordinal;     // the value of heads[key].entered when the position was entered
         uint16_t lengthHint;  // 0x8000 on entry, lowered by taken matches
     };
@@ -115,6 +120,7 @@ private:
     void chainWaitingPositions();
     void chainByThreeBytes(Link& link, uint32_t number, const uint8_t* bytes);
     void chainByFourBytes(Link& link, uint32_t number, const uint8_t* bytes);
+    void chainBySixBytes(Link& link, uint32_t number, const uint8_t* bytes);
     // The slot of the position `back` positions before the next one entered.
     int32_t slotBack(int32_t back) const { return slot - back <= 0 ? slot - back + windowSize : slot - back; }
     void lazyParse(const CrunchParameters& parameters);
@@ -133,6 +139,7 @@ private:
     // hash; numbers start above any window, so 0 stands for none.
     uint32_t* hash3Heads = nullptr;
     uint32_t* hash4Heads = nullptr;
+    uint32_t* hash6Heads = nullptr;
     bool headsClear = true;  // the head tables are still as allocated, all zero
 
     int32_t position = 0;
@@ -144,6 +151,7 @@ private:
     uint32_t entered = 0;   // the number of the next position entered
     int32_t waiting3 = 0;   // positions entered last not yet in the 3-byte chains (0 or 1)
     int32_t waiting4 = 0;   // positions entered last not yet in the 4-byte chains (0..2)
+    int32_t waiting6 = 0;   // positions entered last not yet in the 6-byte chains (0..4)
     uint16_t key = 0;
     bool firstCall = true;
     bool endOfInput = false;
