@@ -4,10 +4,13 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <limits>
 #include <new>
 #include <stdexcept>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "engines/token_list.h"
 #include "streams/stream_interfaces.h"
@@ -22,11 +25,33 @@ constexpr uint16_t untouchedLengthHint = 0x8000;
 // always lies out of reach.
 constexpr uint32_t firstNumber = 0x10000;
 
-template <typename T>
-T* allocateZeroed(size_t count) {
-    void* memory = std::calloc(count, sizeof(T));
+constexpr size_t hugePage = size_t{2} << 20;
+
+// One block for all the tables and the buffer, its first `zeroedBytes` bytes
+// zero. The tables are written in no order, so even a small input touches
+// nearly every 4 KB page of them, and a page's first touch costs more than
+// the search done in it; on Linux the block asks for huge pages (a fault or
+// two for all of it, where the kernel offers them). Elsewhere (the Windows C
+// runtime has no aligned_alloc) it comes zeroed from the system in plain
+// pages. Freed with std::free.
+uint8_t* allocateBlock(size_t bytes, size_t zeroedBytes) {
+    void* memory = nullptr;
+#if defined(__linux__)
+    // Rounded up to whole huge pages, as aligned_alloc wants a multiple of the alignment.
+    const size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
+    memory = std::aligned_alloc(hugePage, rounded);
     if (memory == nullptr) throw std::bad_alloc();
-    return static_cast<T*>(memory);
+#ifdef MADV_HUGEPAGE
+    madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+    std::memset(memory, 0, zeroedBytes);
+#else
+    (void)hugePage;
+    (void)zeroedBytes;
+    memory = std::calloc(bytes, 1);
+    if (memory == nullptr) throw std::bad_alloc();
+#endif
+    return static_cast<uint8_t*>(memory);
 }
 
 inline uint64_t load64(const uint8_t* bytes) {
@@ -98,38 +123,29 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
     chunkLength = chunk;
     readLength = chunk * chunksPerRead;
     bufferLength = window + readLength;
-    try {
-        // The data buffer and the links need no clearing: reset clears the
-        // spare bytes, and every link is written when its slot is handed out.
-        // The heads come zeroed from the system, so that a small input touches
-        // only the few pages of them it uses.
-        buffer = new uint8_t[static_cast<size_t>(bufferLength) + spareBytes];
-        heads = allocateZeroed<Head>(keyCount);
-        hash3Heads = allocateZeroed<uint32_t>(hashCount);
-        hash4Heads = allocateZeroed<uint32_t>(hashCount);
-        hash6Heads = allocateZeroed<uint32_t>(hashCount);
-        links = new Link[static_cast<size_t>(windowSize) + 1];
-    } catch (const std::bad_alloc&) {
-        delete[] links;
-        std::free(hash6Heads);
-        std::free(hash4Heads);
-        std::free(hash3Heads);
-        std::free(heads);
-        delete[] buffer;
-        throw;
-    } catch (...) {
-        std::cerr << "Unknown exception inside LZ2min::LZ2min()" << std::endl;
-    }
+    // The head tables first, zeroed; the links and the data buffer need no
+    // clearing: reset clears the spare bytes, and every link is written when
+    // its slot is handed out.
+    const size_t headBytes = keyCount * sizeof(Head);
+    const size_t hashBytes = hashCount * sizeof(uint32_t);
+    const size_t linkBytes = (static_cast<size_t>(windowSize) + 1) * sizeof(Link);
+    const size_t zeroedBytes = headBytes + 3 * hashBytes;
+    block = allocateBlock(zeroedBytes + linkBytes + static_cast<size_t>(bufferLength) + spareBytes, zeroedBytes);
+    uint8_t* part = block;
+    auto take = [&part](size_t bytes) {
+        uint8_t* const start = part;
+        part += bytes;
+        return start;
+    };
+    heads = reinterpret_cast<Head*>(take(headBytes));
+    hash3Heads = reinterpret_cast<uint32_t*>(take(hashBytes));
+    hash4Heads = reinterpret_cast<uint32_t*>(take(hashBytes));
+    hash6Heads = reinterpret_cast<uint32_t*>(take(hashBytes));
+    links = reinterpret_cast<Link*>(take(linkBytes));
+    buffer = take(static_cast<size_t>(bufferLength) + spareBytes);
 }
 
-LZ2min::~LZ2min() {
-    delete[] links;
-    std::free(hash6Heads);
-    std::free(hash4Heads);
-    std::free(hash3Heads);
-    std::free(heads);
-    delete[] buffer;
-}
+LZ2min::~LZ2min() { std::free(block); }
 
 int32_t LZ2min::reset(CrunchParameters&) {
     firstCall = true;

@@ -43,18 +43,20 @@
 // - A match never passes the chunk end nor maxMatchLength; the tokens of a
 //   chunk cover it exactly, in order.
 //
-// What makes it fast. The key needs no hash; the 3-, 4- and 6-byte chains,
-// each taken once the best match is long enough, skip most candidates that
-// could not change the result; each candidate is first tested on the one byte at
-// the current best length; bytes are compared eight at a time; a taken match
-// lowers its candidate's lengthHint, which ends later searches that reach it
-// early; a search ends once the best match fills the room left; the next
-// link and its candidate's bytes are asked for before a candidate's tests.
-// Entering a position costs four table writes and no counting, and the head
-// entries are asked for a few positions ahead: a key's newest slot is
-// known to be live when the bytes at its distance still hold the key, and a
-// link record is 10 bytes. The head tables come zeroed from the system, so
-// small inputs touch only a few pages of them; one read serves many chunks.
+// What makes it fast. The key needs no hash, and a key's head keeps no
+// count: its newest slot is known to be live when the bytes at its distance
+// still hold the key. The 3-, 4- and 6-byte chains, each taken once the best
+// match is long enough, pass over most candidates that could not change the
+// result; each candidate is first tested on the one byte at the current best
+// length; bytes are compared eight at a time; a taken match lowers its
+// candidate's lengthHint, which ends later searches that reach it early; a
+// search ends once the best match fills the room left. The walk asks for the
+// next link and its candidate's bytes before it tests a candidate, and
+// entering a position asks for the head entries of a position a few places
+// ahead: the tables are reached in no order. A link record is 10 bytes, a
+// key's head 4. All the tables and the buffer are one block, on huge pages
+// where the system offers them, since a small input touches nearly every
+// page of the tables once; one read serves many chunks.
 #pragma once
 
 #include <cstdint>
@@ -132,6 +134,7 @@ private:
     int32_t bufferLength;
     int32_t readLength;
 
+    uint8_t* block = nullptr;   // all the tables and the buffer, in one allocation
     uint8_t* buffer = nullptr;  // bufferLength + 8 bytes
     Head* heads = nullptr;      // 65536 entries
     Link* links = nullptr;      // windowSize + 1 entries
