@@ -128,7 +128,10 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
     // its slot is handed out.
     const size_t headBytes = keyCount * sizeof(Head);
     const size_t hashBytes = hashCount * sizeof(uint32_t);
-    const size_t linkBytes = (static_cast<size_t>(windowSize) + 1) * sizeof(Link);
+    // Links by position number, modulo a power of two not below the window.
+    const uint32_t linkCount = std::bit_ceil(static_cast<uint32_t>(windowSize));
+    linkMask = linkCount - 1;
+    const size_t linkBytes = linkCount * sizeof(Link);
     const size_t zeroedBytes = headBytes + 3 * hashBytes;
     block = allocateBlock(zeroedBytes + linkBytes + static_cast<size_t>(bufferLength) + spareBytes, zeroedBytes);
     uint8_t* part = block;
@@ -197,17 +200,17 @@ void LZ2min::chainWaitingPositions() {
     // waits while its bytes reach past the one byte read beyond the block.
     const int32_t limit = windowSize + lastReadLength;
     while (waiting3 > 0 && position - waiting3 + 2 <= limit) {
-        chainByThreeBytes(links[slotBack(waiting3)], entered - static_cast<uint32_t>(waiting3),
+        chainByThreeBytes(links[(entered - static_cast<uint32_t>(waiting3)) & linkMask], entered - static_cast<uint32_t>(waiting3),
                           buffer + position - waiting3);
         --waiting3;
     }
     while (waiting4 > 0 && position - waiting4 + 3 <= limit) {
-        chainByFourBytes(links[slotBack(waiting4)], entered - static_cast<uint32_t>(waiting4),
+        chainByFourBytes(links[(entered - static_cast<uint32_t>(waiting4)) & linkMask], entered - static_cast<uint32_t>(waiting4),
                          buffer + position - waiting4);
         --waiting4;
     }
     while (waiting6 > 0 && position - waiting6 + 5 <= limit) {
-        chainBySixBytes(links[slotBack(waiting6)], entered - static_cast<uint32_t>(waiting6),
+        chainBySixBytes(links[(entered - static_cast<uint32_t>(waiting6)) & linkMask], entered - static_cast<uint32_t>(waiting6),
                         buffer + position - waiting6);
         --waiting6;
     }
@@ -225,7 +228,7 @@ inline void LZ2min::insertPosition() {
     }
     // The slot is taken from the oldest position; its chain links go stale.
     Head& head = heads[key];
-    Link& link = links[slot];
+    Link& link = links[entered & linkMask];
     link.ordinal = head.entered++;
     link.lengthHint = untouchedLengthHint;
     head.newest = static_cast<uint16_t>(slot);
@@ -334,7 +337,11 @@ void LZ2min::lazyParse(const CrunchParameters& parameters) {
             const int32_t matchStart = position - 1;
             if (matchStart > runStart) tokens.append(matchStart - runStart, 0, buffer + runStart);
             tokens.append(lastDistance, lastLength, nullptr);
-            links[candidate].lengthHint = static_cast<uint16_t>(lastLength);
+            if (candidate != 0) {
+                // The record of the position now in that slot (a stale slot's newer tenant).
+                const int32_t back = slot - candidate <= 0 ? slot - candidate + windowSize : slot - candidate;
+                links[(entered - static_cast<uint32_t>(back)) & linkMask].lengthHint = static_cast<uint16_t>(lastLength);
+            }
             for (int32_t i = 0; i < lastLength - 2; ++i) {
                 insertPosition();
                 key = static_cast<uint16_t>((key << 8) | buffer[position + 1]);
@@ -356,7 +363,8 @@ void LZ2min::findLongestMatch(const CrunchParameters& parameters, int32_t& bestL
 
     const uint8_t* const current = buffer + position;
     const int32_t window = windowSize;
-    int32_t distance = slot - newest;
+    const int32_t slotNow = slot;
+    int32_t distance = slotNow - newest;
     if (distance <= 0) distance += window;
     // The newest slot holds a position of another key once the key's last
     // position has left the window: then no position of the key is left.
@@ -366,95 +374,97 @@ void LZ2min::findLongestMatch(const CrunchParameters& parameters, int32_t& bestL
     const uint32_t stepLimit = static_cast<uint32_t>(parameters.maxChainSteps);
     const uint16_t keyEntered = heads[key].entered;
     const Link* const table = links;
+    const uint32_t mask = linkMask;
+    const uint32_t now = entered;  // the current position's number
+    int32_t length = bestLength;   // the best length, kept in a register
 
-    // Tests one candidate; true when the search ends with it.
-    auto examine = [&](int32_t candidateSlot, int32_t back) {
+    // Tests one candidate, numbered `number`; true when the search ends with it.
+    auto examine = [&](uint32_t number) {
+        const int32_t back = static_cast<int32_t>(now - number);
         const uint8_t* const earlier = current - back;
         // Only a candidate that agrees at the best length can be longer.
-        if (current[bestLength] == earlier[bestLength]) {
-            const int32_t length = std::min(firstDifference(current, earlier, 2, room), room);
-            if (length > bestLength) {
-                bestLength = length;
+        if (current[length] == earlier[length]) {
+            const int32_t found = std::min(firstDifference(current, earlier, 2, room), room);
+            if (found > length) {
+                length = found;
+                bestLength = found;
                 bestDistance = back;
-                bestSlot = candidateSlot;
-                if (bestLength >= goodLength || table[candidateSlot].lengthHint <= bestLength) return true;
+                bestSlot = slotNow - back <= 0 ? slotNow - back + window : slotNow - back;
+                if (found >= goodLength || table[number & mask].lengthHint <= found) return true;
             }
         }
         // Once the best match fills all the room, no candidate can be longer.
-        return bestLength >= room;
+        return length >= room;
     };
     // A candidate's rank in its key's chain (1 for the newest) passes the
     // step limit: the walk ends, as every further candidate ranks lower still.
-    auto outranked = [&](int32_t candidateSlot) {
-        return static_cast<uint16_t>(keyEntered - table[candidateSlot].ordinal) > stepLimit;
+    auto outranked = [&](const Link& candidate) {
+        return static_cast<uint16_t>(keyEntered - candidate.ordinal) > stepLimit;
     };
-    auto slotAt = [&](int32_t back) { return slot - back <= 0 ? slot - back + window : slot - back; };
 
     // The key's newest position agrees on two bytes, so it always gives a match.
-    if (examine(newest, distance)) return;
+    uint32_t point = now - static_cast<uint32_t>(distance);  // the walk point: the last candidate examined
+    if (examine(point)) return;
 
-    // The walk point: the last candidate examined.
-    int32_t pointBack = distance;
-    int32_t pointSlot = newest;
-    const int32_t beyondWindow = window + 1;
-
+    // A number out of the window, for a chain that ends.
+    const uint32_t gone = now - static_cast<uint32_t>(window) - 1;
     // Where the walk goes on down the chain of one level (older): through the
     // walk point when it shares the level's bytes with the current position,
     // else from the head of the current position's hash, past the positions
     // not older than the walk point (other values of the same hash).
     auto startOf = [&](uint16_t Link::*older, uint32_t head, bool pointShares) {
         if (pointShares) {
-            const int32_t step = table[pointSlot].*older;
-            return step == 0 ? beyondWindow : pointBack + step;
+            const uint32_t step = table[point & mask].*older;
+            return step == 0 ? gone : point - step;
         }
-        const uint32_t headBack = entered - head;
-        if (headBack > static_cast<uint32_t>(window)) return beyondWindow;
-        int32_t back = static_cast<int32_t>(headBack);
-        while (back <= pointBack) {
-            const int32_t step = table[slotAt(back)].*older;
-            if (step == 0) return beyondWindow;
-            back += step;
+        if (now - head > static_cast<uint32_t>(window)) return gone;
+        uint32_t number = head;
+        while (number >= point) {
+            const uint32_t step = table[number & mask].*older;
+            if (step == 0) return gone;
+            number -= step;
         }
-        return back;
+        return number;
     };
-    // Walks one chain from `back` on, testing the candidates that share the
-    // level's bytes; true when the search has ended, false when the best
-    // match has reached `leaveAt` bytes (the walk point is then the best
-    // candidate) and the next level takes over.
-    auto walk = [&](auto shares, uint16_t Link::*older, int32_t back, int32_t leaveAt) {
+    // Walks one chain from the position numbered `number` on, testing the
+    // candidates that share the level's bytes; true when the search has ended,
+    // false when the best match has reached `leaveAt` bytes (the walk point is
+    // then the best candidate) and the next level takes over.
+    auto walk = [&](auto shares, uint16_t Link::*older, uint32_t number, int32_t leaveAt) {
         for (;;) {
-            if (back > window) return true;  // left the window, and all older ones too
-            const int32_t candidateSlot = slotAt(back);
+            // Left the window, and all older ones too.
+            if (now - number > static_cast<uint32_t>(window)) return true;
+            const Link& candidate = table[number & mask];
             // The next link is asked for before this candidate's tests.
-            const int32_t step = table[candidateSlot].*older;
-            prefetch(&table[slotAt(back + step)]);
-            prefetch(current - back - step);
-            if (shares(current, current - back)) {
-                if (outranked(candidateSlot)) return true;
-                if (examine(candidateSlot, back)) return true;
-                if (bestLength >= leaveAt) {
-                    pointBack = back;
-                    pointSlot = candidateSlot;
+            const uint32_t step = candidate.*older;
+            const uint8_t* const earlier = current - (now - number);
+            prefetch(&table[(number - step) & mask]);
+            prefetch(earlier - step);
+            if (shares(current, earlier)) {
+                if (outranked(candidate)) return true;
+                if (examine(number)) return true;
+                if (length >= leaveAt) {
+                    point = number;
                     return false;
                 }
             }
             if (step == 0) return true;
-            back += step;
+            number -= step;
         }
     };
 
     // After the newest position only candidates that share the third byte
     // can be longer; with a best match of 3 or 4 bytes only those that share
     // the fourth byte too; from 5 bytes on only those that share six bytes.
-    if (bestLength < 3) {
-        const int32_t back = startOf(&Link::older3, hash3Heads[hashOfThreeBytes(current)],
-                                     current[2] == current[2 - distance]);
-        if (walk(sameThreeBytes, &Link::older3, back, 3)) return;
+    if (length < 3) {
+        const uint32_t start = startOf(&Link::older3, hash3Heads[hashOfThreeBytes(current)],
+                                       current[2] == current[2 - distance]);
+        if (walk(sameThreeBytes, &Link::older3, start, 3)) return;
     }
-    if (bestLength < 5) {
-        const int32_t back = startOf(&Link::older4, hash4Heads[hashOfFourBytes(current)], bestLength >= 4);
-        if (walk(sameFourBytes, &Link::older4, back, 5)) return;
+    if (length < 5) {
+        const uint32_t start = startOf(&Link::older4, hash4Heads[hashOfFourBytes(current)], length >= 4);
+        if (walk(sameFourBytes, &Link::older4, start, 5)) return;
     }
-    const int32_t back = startOf(&Link::older6, hash6Heads[hashOfSixBytes(current)], bestLength >= 6);
-    walk(sameSixBytes, &Link::older6, back, std::numeric_limits<int32_t>::max());
+    const uint32_t start = startOf(&Link::older6, hash6Heads[hashOfSixBytes(current)], length >= 6);
+    walk(sameSixBytes, &Link::older6, start, std::numeric_limits<int32_t>::max());
 }

@@ -53,8 +53,8 @@
 // search ends once the best match fills the room left. The walk asks for the
 // next link and its candidate's bytes before it tests a candidate, and
 // entering a position asks for the head entries of a position a few places
-// ahead: the tables are reached in no order. A link record is 10 bytes, a
-// key's head 4. All the tables and the buffer are one block, on huge pages
+// ahead: the tables are reached in no order. A link record is 10 bytes, found
+// by masking the position's number; a key's head is 4 bytes. All the tables and the buffer are one block, on huge pages
 // where the system offers them, since a small input touches nearly every
 // page of the tables once; one read serves many chunks.
 #pragma once
@@ -90,8 +90,11 @@ private:
         uint16_t newest;   // slot of the newest position with this key, 0 for none (stale once the slot is reused)
         uint16_t entered;  // positions with this key entered since reset, modulo 65536
     };
-    // The links table, by slot: one 10-byte record per slot, so that a
-    // candidate of the chain walk costs one cache line, not one per field.
+    // The links table, by position number modulo a power of two not below
+    // the window (so a step of the walk is a subtraction and a mask): one
+    // 10-byte record per position, so that a candidate of the walk costs one
+    // cache line, not one per field. Slots stay for the key heads: a taken
+    // match's hint goes to the record of whichever position holds the slot.
     //
     // A key's positions are walked through finer indexes: every position is
     // also chained to the previous one whose first three, four and six bytes
@@ -123,8 +126,6 @@ private:
     void chainByThreeBytes(Link& link, uint32_t number, const uint8_t* bytes);
     void chainByFourBytes(Link& link, uint32_t number, const uint8_t* bytes);
     void chainBySixBytes(Link& link, uint32_t number, const uint8_t* bytes);
-    // The slot of the position `back` positions before the next one entered.
-    int32_t slotBack(int32_t back) const { return slot - back <= 0 ? slot - back + windowSize : slot - back; }
     void lazyParse(const CrunchParameters& parameters);
     void findLongestMatch(const CrunchParameters& parameters, int32_t& bestLength, int32_t& bestDistance,
                           int32_t& bestSlot);
@@ -137,7 +138,8 @@ private:
     uint8_t* block = nullptr;   // all the tables and the buffer, in one allocation
     uint8_t* buffer = nullptr;  // bufferLength + 8 bytes
     Head* heads = nullptr;      // 65536 entries
-    Link* links = nullptr;      // windowSize + 1 entries
+    Link* links = nullptr;      // linkMask + 1 entries, by position number
+    uint32_t linkMask = 0;
     // hashCount entries each: the number of the newest position with that
     // hash; numbers start above any window, so 0 stands for none.
     uint32_t* hash3Heads = nullptr;
