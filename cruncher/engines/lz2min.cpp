@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -218,9 +219,9 @@ void LZ2min::chainWaitingPositions() {
 
 inline void LZ2min::insertPosition() {
     {
-        // The bytes read so far, the one beyond the block and the spare bytes are all defined.
-        const uint8_t* const ahead =
-            buffer + std::min(position + headsPrefetchDistance, windowSize + lastReadLength + spareBytes - 4);
+        // Up to the byte read beyond the block: the 8 bytes loaded from there
+        // on are that byte and spare bytes, all defined and in the buffer.
+        const uint8_t* const ahead = buffer + std::min(position + headsPrefetchDistance, windowSize + lastReadLength);
         prefetch<true>(&heads[ahead[0] << 8 | ahead[1]]);
         prefetch<true>(&hash3Heads[hashOfThreeBytes(ahead)]);
         prefetch<true>(&hash4Heads[hashOfFourBytes(ahead)]);
@@ -439,7 +440,8 @@ void LZ2min::findLongestMatch(const CrunchParameters& parameters, int32_t& bestL
             const uint32_t step = candidate.*older;
             const uint8_t* const earlier = current - (now - number);
             prefetch(&table[(number - step) & mask]);
-            prefetch(earlier - step);
+            // As a number: past the chain's end the address may lie before the buffer.
+            prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(earlier) - step));
             if (shares(current, earlier)) {
                 if (outranked(candidate)) return true;
                 if (examine(number)) return true;
