@@ -70,7 +70,9 @@ inline uint32_t load32(const uint8_t* bytes) {
 // The bits of a 4-byte load that hold its first three bytes.
 constexpr uint32_t firstThreeBytes = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
 
-inline bool sameThreeBytes(const uint8_t* a, const uint8_t* b) { return ((load32(a) ^ load32(b)) & firstThreeBytes) == 0; }
+inline bool sameThreeBytes(const uint8_t* a, const uint8_t* b) {
+    return ((load32(a) ^ load32(b)) & firstThreeBytes) == 0;
+}
 inline bool sameFourBytes(const uint8_t* a, const uint8_t* b) { return load32(a) == load32(b); }
 
 // The bits of an 8-byte load that hold its first six bytes.
@@ -79,7 +81,9 @@ constexpr uint64_t firstSixBytes =
 
 inline bool sameSixBytes(const uint8_t* a, const uint8_t* b) { return ((load64(a) ^ load64(b)) & firstSixBytes) == 0; }
 
-inline uint32_t hashOfThreeBytes(const uint8_t* bytes) { return ((load32(bytes) & firstThreeBytes) * 2654435761u) >> 16; }
+inline uint32_t hashOfThreeBytes(const uint8_t* bytes) {
+    return ((load32(bytes) & firstThreeBytes) * 2654435761u) >> 16;
+}
 inline uint32_t hashOfFourBytes(const uint8_t* bytes) { return (load32(bytes) * 2246822519u) >> 16; }
 inline uint32_t hashOfSixBytes(const uint8_t* bytes) {
     return static_cast<uint32_t>(((load64(bytes) & firstSixBytes) * 0x9E3779B97F4A7C15ull) >> 48);
@@ -125,8 +129,8 @@ LZ2min::LZ2min(int32_t window, int32_t chunk, int32_t chunksPerRead) {
     readLength = chunk * chunksPerRead;
     bufferLength = window + readLength;
     // The head tables first, zeroed; the links and the data buffer need no
-    // clearing: reset clears the spare bytes, and every link is written when
-    // its slot is handed out.
+    // clearing: reset clears the spare bytes, and every link record is written
+    // when its position is entered.
     const size_t headBytes = keyCount * sizeof(Head);
     const size_t hashBytes = hashCount * sizeof(uint32_t);
     // Links by position number, modulo a power of two not below the window.
@@ -200,20 +204,16 @@ void LZ2min::chainWaitingPositions() {
     // Oldest first, so that every chain stays in entry order; a position
     // waits while its bytes reach past the one byte read beyond the block.
     const int32_t limit = windowSize + lastReadLength;
-    while (waiting3 > 0 && position - waiting3 + 2 <= limit) {
-        chainByThreeBytes(links[(entered - static_cast<uint32_t>(waiting3)) & linkMask], entered - static_cast<uint32_t>(waiting3),
-                          buffer + position - waiting3);
-        --waiting3;
+    auto linkOf = [&](int32_t back) -> Link& { return links[(entered - static_cast<uint32_t>(back)) & linkMask]; };
+    auto numberOf = [&](int32_t back) { return entered - static_cast<uint32_t>(back); };
+    for (; waiting3 > 0 && position - waiting3 + 2 <= limit; --waiting3) {
+        chainByThreeBytes(linkOf(waiting3), numberOf(waiting3), buffer + position - waiting3);
     }
-    while (waiting4 > 0 && position - waiting4 + 3 <= limit) {
-        chainByFourBytes(links[(entered - static_cast<uint32_t>(waiting4)) & linkMask], entered - static_cast<uint32_t>(waiting4),
-                         buffer + position - waiting4);
-        --waiting4;
+    for (; waiting4 > 0 && position - waiting4 + 3 <= limit; --waiting4) {
+        chainByFourBytes(linkOf(waiting4), numberOf(waiting4), buffer + position - waiting4);
     }
-    while (waiting6 > 0 && position - waiting6 + 5 <= limit) {
-        chainBySixBytes(links[(entered - static_cast<uint32_t>(waiting6)) & linkMask], entered - static_cast<uint32_t>(waiting6),
-                        buffer + position - waiting6);
-        --waiting6;
+    for (; waiting6 > 0 && position - waiting6 + 5 <= limit; --waiting6) {
+        chainBySixBytes(linkOf(waiting6), numberOf(waiting6), buffer + position - waiting6);
     }
 }
 
@@ -289,7 +289,7 @@ int32_t LZ2min::nextChunk(CrunchParameters& parameters) {
         lastReadLength = pending = count;
         position = windowSize;
         // The previous block's last positions, now just before windowSize,
-        // have their third and fourth bytes at last.
+        // have all the bytes their chains hash at last.
         if (followsABlock) chainWaitingPositions();
     }
 
@@ -341,7 +341,8 @@ void LZ2min::lazyParse(const CrunchParameters& parameters) {
             if (candidate != 0) {
                 // The record of the position now in that slot (a stale slot's newer tenant).
                 const int32_t back = slot - candidate <= 0 ? slot - candidate + windowSize : slot - candidate;
-                links[(entered - static_cast<uint32_t>(back)) & linkMask].lengthHint = static_cast<uint16_t>(lastLength);
+                Link& hinted = links[(entered - static_cast<uint32_t>(back)) & linkMask];
+                hinted.lengthHint = static_cast<uint16_t>(lastLength);
             }
             for (int32_t i = 0; i < lastLength - 2; ++i) {
                 insertPosition();

@@ -5,16 +5,17 @@
 // bytes (plus one byte, which tells whether the input goes on and completes
 // the key of the block's last position). The buffer keeps the windowSize
 // bytes before the block as history, so matches reach back across chunks and
-// blocks. Every position gets a slot, 1..windowSize in turn, and is entered
-// under its key, the two bytes at the position as one 16-bit number: 65536
-// heads, one per key, with no hashing and no collisions. Each position is
-// also linked to the previous one whose first three bytes hash alike, to the
-// previous one whose first four bytes hash alike and to the previous one
-// whose first six bytes hash alike, and the search walks those finer chains:
-// after the key's newest position (always a match of two bytes) only
-// candidates that share the third byte can be longer; once the best match has
-// three bytes, only those that share the fourth as well; once it has five,
-// only those that share six.
+// blocks. Every position gets a slot, 1..windowSize in turn, and a number,
+// counting up, and is entered under its key, the two bytes at the position
+// as one 16-bit number: 65536 heads, one per key, with no hashing and no
+// collisions. Each position is also linked to the previous one whose first
+// three bytes hash alike, to the previous one whose first four bytes hash
+// alike and to the previous one whose first six bytes hash alike (a block's
+// last positions join those chains when the next block brings their bytes),
+// and the search walks those finer chains: after the key's newest position
+// (always a match of two bytes) only candidates that share the third byte
+// can be longer; once the best match has three bytes, only those that share
+// the fourth as well; once it has five, only those that share six.
 //
 // Parse rule. One step of lazy matching, chunk by chunk. At each position
 // the longest match is searched (unless the previous position's match
@@ -35,11 +36,14 @@
 //   (maxChainSteps) counts as if every position of the key were walked, and
 //   no walk reaches a position that has left.
 // - A walk visits, newest first, every candidate that could be longer than
-//   the best so far (a superset: every candidate is checked on its own
-//   bytes, so hash collisions cost only time), and its stopping
-//   rules (the window's edge, the step limit) only grow more certain with a
-//   candidate's age; so it finds what a walk through every position of the
-//   key would find, and the parse does not depend on the chains' hashes.
+//   the best so far (more, in fact: each is checked on its own bytes, so
+//   hash collisions cost only time), and its stopping rules (the window's
+//   edge, the step limit) only grow more certain with a candidate's age; so
+//   it finds what a walk through every position of the key would find, and
+//   the parse does not depend on the chains' hashes.
+// - A taken match lowers the lengthHint of the current position's best
+//   candidate, or of whichever position holds its key's newest slot when
+//   nothing was searched.
 // - A match never passes the chunk end nor maxMatchLength; the tokens of a
 //   chunk cover it exactly, in order.
 //
@@ -50,13 +54,14 @@
 // result; each candidate is first tested on the one byte at the current best
 // length; bytes are compared eight at a time; a taken match lowers its
 // candidate's lengthHint, which ends later searches that reach it early; a
-// search ends once the best match fills the room left. The walk asks for the
-// next link and its candidate's bytes before it tests a candidate, and
-// entering a position asks for the head entries of a position a few places
-// ahead: the tables are reached in no order. A link record is 10 bytes, found
-// by masking the position's number; a key's head is 4 bytes. All the tables and the buffer are one block, on huge pages
-// where the system offers them, since a small input touches nearly every
-// page of the tables once; one read serves many chunks.
+// search ends once the best match fills the room left. A link record is 10
+// bytes, found by masking the position's number, so a step of the walk is a
+// subtraction and a mask; a key's head is 4 bytes. The walk asks for the next
+// link and its candidate's bytes before it tests a candidate, and entering a
+// position asks for the head entries of the position a few places ahead: the
+// tables are reached in no order. All the tables and the buffer are one
+// block, on huge pages where the system offers them, since even a small
+// input touches nearly every page of the tables; one read serves many chunks.
 #pragma once
 
 #include <cstdint>
@@ -87,7 +92,7 @@ protected:
 private:
     // Slots fit in 16 bits (the window is at most 65535 bytes).
     struct Head {
-        uint16_t newest;   // slot of the newest position with this key, 0 for none (stale once the slot is reused)
+        uint16_t newest;   // slot of the newest position with this key, 0 for none (stale once reused)
         uint16_t entered;  // positions with this key entered since reset, modulo 65536
     };
     // The links table, by position number modulo a power of two not below
@@ -120,8 +125,8 @@ private:
 
     void insertPosition();
     void enterPositions(int32_t count);
-    // Links the positions entered last whose 3 or 4 bytes have come into the
-    // buffer since (a block's last positions wait for the next block).
+    // Links the positions entered last whose 3, 4 or 6 bytes have come into
+    // the buffer since (a block's last positions wait for the next block).
     void chainWaitingPositions();
     void chainByThreeBytes(Link& link, uint32_t number, const uint8_t* bytes);
     void chainByFourBytes(Link& link, uint32_t number, const uint8_t* bytes);
@@ -141,7 +146,7 @@ private:
     Link* links = nullptr;      // linkMask + 1 entries, by position number
     uint32_t linkMask = 0;
     // hashCount entries each: the number of the newest position with that
-    // hash; numbers start above any window, so 0 stands for none.
+    // hash; numbers start above any window (at 65536), so 0 stands for none.
     uint32_t* hash3Heads = nullptr;
     uint32_t* hash4Heads = nullptr;
     uint32_t* hash6Heads = nullptr;
