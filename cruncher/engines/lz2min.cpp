@@ -460,8 +460,8 @@ void LZ2min::findLongestMatch(const CrunchParameters& parameters, int32_t& bestL
     // can be longer; with a best match of 3 or 4 bytes only those that share
     // the fourth byte too; from 5 bytes on only those that share six bytes.
     if (length < 3) {
-        const uint32_t start = startOf(&Link::older3, hash3Heads[hashOfThreeBytes(current)],
-                                       current[2] == current[2 - distance]);
+        const uint32_t start =
+            startOf(&Link::older3, hash3Heads[hashOfThreeBytes(current)], current[2] == current[2 - distance]);
         if (walk(sameThreeBytes, &Link::older3, start, 3)) return;
     }
     if (length < 5) {

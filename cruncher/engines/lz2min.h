@@ -158,10 +158,10 @@ private:
     int32_t lastReadLength = 0;
     int32_t pending = 0;
     int32_t slot = 1;
-    uint32_t entered = 0;   // the number of the next position entered
-    int32_t waiting3 = 0;   // positions entered last not yet in the 3-byte chains (0 or 1)
-    int32_t waiting4 = 0;   // positions entered last not yet in the 4-byte chains (0..2)
-    int32_t waiting6 = 0;   // positions entered last not yet in the 6-byte chains (0..4)
+    uint32_t entered = 0;  // the number of the next position entered
+    int32_t waiting3 = 0;  // positions entered last not yet in the 3-byte chains (0 or 1)
+    int32_t waiting4 = 0;  // positions entered last not yet in the 4-byte chains (0..2)
+    int32_t waiting6 = 0;  // positions entered last not yet in the 6-byte chains (0..4)
     uint16_t key = 0;
     bool firstCall = true;
     bool endOfInput = false;

@@ -111,9 +111,8 @@ TEST(LZ2min, ShortMatchesOnlyWithinTheShortDistance) {
 TEST(LZ2min, ShortMatchIsTakenEvenWhenTheNextPositionMatchesLonger) {
     // "ab" at 0, "bcdefgh" at 10; at 20 "abcdefgh": "ab" (distance 20) is
     // found first and taken although "bcdefgh" would be longer.
-    Bytes input = {'a', 'b', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X',
-                   'b', 'c', 'd', 'e', 'f', 'g', 'h', 'Y', 'Z', '0',
-                   'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+    Bytes input = {'a', 'b', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'b', 'c', 'd', 'e',
+                   'f', 'g', 'h', 'Y', 'Z', '0', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
     Bytes tail = uniquePairBytes(60000);
     input.insert(input.end(), tail.end() - 60, tail.end());
     EngineHarness harness(0, input);
@@ -136,8 +135,7 @@ TEST(LZ2min, EqualLengthsTakeTheNearestCandidate) {
     EngineHarness harness(0, builder.bytes());
     auto chunks = harness.allChunks();
     ASSERT_EQ(chunks.size(), 1u);
-    EXPECT_EQ(shapeOf(chunks[0].tokens),
-              (std::vector<Expected>{{108, 0}, {108, 8}, {100, 0}, {108, 8}}));
+    EXPECT_EQ(shapeOf(chunks[0].tokens), (std::vector<Expected>{{108, 0}, {108, 8}, {100, 0}, {108, 8}}));
 }
 
 TEST(LZ2min, InputsOfExactlyOneReadAndOneByteMore) {
@@ -224,8 +222,8 @@ Bytes smallAlphabetText(size_t length, uint32_t seed, int alphabet) {
     Bytes bytes = randomBytes(length, seed);
     for (auto& byte : bytes) byte = static_cast<uint8_t>('a' + byte % alphabet);
     for (size_t at = 1000; at + 300 < length; at += 2711) {
-        std::copy(bytes.begin() + static_cast<long>(at - 1000), bytes.begin() + static_cast<long>(at - 1000 + 40 + at % 200),
-                  bytes.begin() + static_cast<long>(at));
+        std::copy(bytes.begin() + static_cast<long>(at - 1000),
+                  bytes.begin() + static_cast<long>(at - 1000 + 40 + at % 200), bytes.begin() + static_cast<long>(at));
     }
     return bytes;
 }
@@ -264,7 +262,6 @@ TEST(LZ2min, ParseEqualsTheChainByChainWalk) {
         }
     }
 }
-
 
 TEST(LZ2min, AnEngineStartedAgainParsesAsAFreshOne) {
     // The second input repeats pieces of the first, so a head, a chain link
