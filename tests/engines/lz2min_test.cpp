@@ -3,9 +3,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "engines/algorithm_descriptor.h"
+#include "engines/cruncher_factory.h"
 #include "engines/lz2min.h"
 #include "engines/token_list.h"
 #include "support/engine_harness.h"
+#include "support/memory_streams.h"
 #include "support/reference_parse.h"
 #include "support/test_files.h"
 
@@ -257,6 +260,37 @@ TEST(LZ2min, ParseEqualsTheChainByChainWalk) {
                 }
             }
         }
+    }
+}
+
+TEST(LZ2min, AnEngineStartedAgainParsesAsAFreshOne) {
+    // The second input repeats pieces of the first, so a head, a chain link
+    // or a history byte left over from the first would show as a match into it.
+    const Bytes first = dataFile("licenses.txt");
+    Bytes second(18000);
+    std::copy(first.begin() + 20000, first.begin() + 30000, second.begin());
+    std::copy(first.begin() + 1000, first.begin() + 9000, second.begin() + 10000);
+    for (int32_t algorithm : {0, 2}) {
+        SCOPED_TRACE("FXE" + std::to_string(algorithm));
+        const AlgorithmDescriptor& row = algorithmDescriptors[algorithm];
+        auto engine = createCruncher(algorithm, 1);
+        TokenList tokens(row.tokenCapacity);
+        auto parse = [&](const Bytes& input) {
+            MemoryInput reader(input);
+            CrunchParameters parameters = parametersFrom(row, &reader, &tokens);
+            engine->start(parameters);
+            std::vector<std::vector<ParseShape>> chunks;
+            bool stored = false;
+            while (engine->crunch(parameters, stored) > 0) {
+                chunks.emplace_back();
+                for (int32_t t = 0; t < tokens.count; ++t) {
+                    chunks.back().push_back({tokens.items[t].distanceOrCount, tokens.items[t].length});
+                }
+            }
+            return chunks;
+        };
+        parse(first);
+        EXPECT_TRUE(parse(second) == referenceParse(second, algorithm == 0 ? fxe0Parse : fxe2Parse));
     }
 }
 
