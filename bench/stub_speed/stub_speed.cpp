@@ -2,9 +2,10 @@
 // instructions that the decruncher stub executes per unpacked byte (moving
 // the crunched data, decoding and starting the program included), counted on
 // the emulated handheld. Arguments pick algorithms (all by default).
-// Targets: for every program FXE0 at most 8 and FXE2 at most 20; FXE3 at
-// most 80 (aim 50) over the whole corpus, so its single programs are not
-// flagged. FXE0 and FXE2 output comes from pressling -g; FXE3 output is built
+// Targets: FXE0 at most 8 for every program (aim 7); FXE2 at most 12 (aim
+// 10) and FXE3 at most 80 (aim 50) over the whole corpus, so their single
+// programs are not flagged. Stub lengths: FXE0 at most 1024 bytes (aim 600),
+// FXE2 at most 744. FXE0 and FXE2 output comes from pressling -g; FXE3 output is built
 // in-process from the engine's stream and the stub, framed as pressling
 // frames it. Ends with the stub lengths. With -p it also prints, per
 // algorithm, where the instructions go: the count of every basic block of
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     bool allPassed = true;
     std::printf("%-26s %-5s %10s %10s %14s %10s\n", "program", "stub", "input", "crunched", "instructions", "per byte");
     for (int algorithm : algorithms) {
-        const double target = algorithm == 0 ? 8 : algorithm == 2 ? 20 : 80;
+        const double target = algorithm == 0 ? 8 : algorithm == 2 ? 12 : 80;
         uint64_t totalInstructions = 0;
         uint64_t totalBytes = 0;
         std::map<uint32_t, uint64_t> blocks;
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
             std::printf("%-26s FXE%d %10zu %10zu %14llu %10.2f%s%s\n", name.c_str(), algorithm, input.size(),
                         program.size(), static_cast<unsigned long long>(result.run.instructions), perByte,
                         exact ? "" : "  (NOT UNPACKED EXACTLY)",
-                        algorithm != 3 && perByte > target ? "  (ABOVE TARGET)" : "");
+                        algorithm == 0 && perByte > target ? "  (ABOVE TARGET)" : "");
             totalInstructions += result.run.instructions;
             totalBytes += input.size();
         }
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("stub lengths: FXE0 %d bytes, FXE2 %d bytes, FXE3 %d bytes\n", static_cast<int>(fxe0StubLength),
-                static_cast<int>(fxe2StubLength), static_cast<int>(fxe3StubLength));
+    std::printf("stub lengths: FXE0 %d bytes (target 1024), FXE2 %d bytes (target 744), FXE3 %d bytes\n",
+                static_cast<int>(fxe0StubLength), static_cast<int>(fxe2StubLength), static_cast<int>(fxe3StubLength));
     return allPassed ? 0 : 1;
 }
