@@ -77,8 +77,7 @@ private:
     // FXE0 and FXE2 code chunk by chunk through an engine and a token list;
     // FXE3 codes the whole input at once (driver/whole_input_writer.h).
     bool prepareEngine() {
-        wholeInput = settings.algorithm == 3;
-        if (!wholeInput) {
+        if (!wholeInput()) {
             try {
                 engine = createCruncher(settings.algorithm, chunksPerRead);
                 tokens = std::make_unique<TokenList>(row->tokenCapacity);
@@ -137,9 +136,8 @@ private:
                 row->writeHeader(writer, settings.title, settings.author, settings.bmpIconPath, settings.rawIconPath);
             if (headerSize < 0) return false;
         }
-        const int32_t stubSize = row->writeDecruncher(writer);
+        stubSize = row->writeDecruncher(writer);
         if (stubSize < 0) return fail(RunFailure::stubWrite, outputError(writer.lastError()));
-        programBytes = stubSize;
         return true;
     }
 
@@ -148,26 +146,25 @@ private:
     // input.
     bool writeData() {
         const uint32_t magic = settings.algorithm == 0 ? fxe0Magic : fxe2Magic;
-        const int32_t crunchedSize = wholeInput ? writeWholeInputCrunchedData(*parameters.reader, writer, inputLength)
-                                                : writeCrunchedData(*engine, parameters, writer, magic, inputLength);
+        crunchedSize = wholeInput() ? writeWholeInputCrunchedData(*parameters.reader, writer, inputLength)
+                                    : writeCrunchedData(*engine, parameters, writer, magic, inputLength);
         if (crunchedSize < 0) {
             if (writer.state() != 0 || reader.lastError() == 0) {
                 return fail(RunFailure::outputWrite, outputError(writer.lastError()));
             }
             return fail(RunFailure::inputRead, fileFailure(settings.inputPath, reader.lastError()));
         }
-        stubParameters =
-            StubParameters{inputLength, crunchedSize, gxbCheckResult, settings.clockFrequency, settings.clockSetting};
-        programBytes += crunchedSize;
         return true;
     }
 
     // The header's size fields and the stub's parameter words.
     bool finishFront() {
         if (settings.rawOutput) return true;
-        if (fxeOutput() && row->fixHeader(writer, programBytes) < 0) {
+        if (fxeOutput() && row->fixHeader(writer, programBytes()) < 0) {
             return fail(RunFailure::headerFix, outputError(writer.lastError()));
         }
+        const StubParameters stubParameters{inputLength, crunchedSize, gxbCheckResult, settings.clockFrequency,
+                                            settings.clockSetting};
         if (row->finishDecruncher(writer, headerSize, stubParameters) < 0) {
             return fail(RunFailure::stubFinish, outputError(writer.lastError()));
         }
@@ -179,16 +176,18 @@ private:
     bool commit() {
         reader.close();
         if (!output->commit(writer)) return fail(RunFailure::outputCommit, outputError(output->lastError()));
-        printLine(summaryLine(programBytes, inputLength));
+        printLine(summaryLine(programBytes(), inputLength));
         return true;
     }
 
+    // FXE0 and FXE2 code chunk by chunk; FXE3 codes the whole input at once.
+    bool wholeInput() const { return settings.algorithm == 3; }
     bool fxeOutput() const { return settings.fxeOutput && !settings.rawOutput; }
+    int32_t programBytes() const { return stubSize + crunchedSize; }  // behind the FXE header
     FailureDetail outputError(int error) const { return fileFailure(settings.outputPath, error); }
 
     const CruncherSettings& settings;
     const AlgorithmDescriptor* row = nullptr;  // once the algorithm is known
-    bool wholeInput = false;
     std::unique_ptr<Cruncher> engine;
     std::unique_ptr<TokenList> tokens;
     int32_t gxbCheckResult = 0;
@@ -200,8 +199,8 @@ private:
     CrunchParameters parameters{};
     int32_t inputLength = 0;
     int32_t headerSize = 0;
-    int32_t programBytes = 0;  // stub and crunched data
-    StubParameters stubParameters{};
+    int32_t stubSize = 0;  // 0 for bare crunched data
+    int32_t crunchedSize = 0;
 };
 
 }  // namespace
