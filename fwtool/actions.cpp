@@ -44,7 +44,7 @@ int32_t splitbios() {
         {"menu file", menuname, FileUse::written},
     };
     refuseSharedFiles(roles, 3);
-    loadmem(fwfilename, 0, imageSize);
+    const int32_t imageLength = loadmem(fwfilename, 0, imageSize);
     makechksum();
     fwidentify();
     biosidentify();
@@ -55,6 +55,14 @@ int32_t splitbios() {
     // cannot describe a menu of this image.
     if (menuLength < 0 || menuLength > menuRoom) {
         fail("error: %s holds a bad menu length (%d bytes).\n", fwfilename, static_cast<int>(menuLength));
+    }
+    // An image cut short reads as zeros behind its end: a menu that its
+    // length word says runs past the end of the file would be padded with
+    // them. (An image that ends before the length word states no menu.)
+    const int32_t menuBytesInFile = imageLength > menuOffset ? imageLength - menuOffset : 0;
+    if (imageLength > menuLengthOffset && menuLength > menuBytesInFile) {
+        fail("error: %s states a menu of %d bytes, but the file holds only %d bytes of it.\n", fwfilename,
+             static_cast<int>(menuLength), static_cast<int>(menuBytesInFile));
     }
     savemem(menuname, menuOffset, menuLength);
     commitsaves();

@@ -2,12 +2,11 @@
 
 namespace romsplice {
 
-uint32_t CRC32update(uint8_t byte, uint32_t crc) { return (crc >> 8) ^ crc_32_tab[(crc ^ byte) & 0xFFu]; }
+uint32_t CRC32update(uint8_t byte, uint32_t crc) { return common::crc32Step(crc, byte); }
 
 uint32_t CRC32(const uint8_t* data, int32_t count) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (int32_t i = 0; i < count; ++i) crc = CRC32update(data[i], crc);
-    return crc;
+    if (count <= 0) return 0xFFFFFFFFu;
+    return common::crc32Advance(0xFFFFFFFFu, data, static_cast<size_t>(count));
 }
 
 }  // namespace romsplice

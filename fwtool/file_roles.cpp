@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/path_links.h"
 #include "console.h"
-#include "path_links.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +27,7 @@ bool sameFile(const FileRole& first, const FileRole& second) {
     // An existing file and a missing one are never the same; two missing
     // ones are when their paths lead to the same place.
     if (firstExists || secondExists) return false;
-    return normalisedPath(first.path) == normalisedPath(second.path);
+    return common::normalisedPath(first.path) == common::normalisedPath(second.path);
 }
 
 void refuseSharedFiles(const FileRole* roles, int count) {

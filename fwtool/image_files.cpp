@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console.h"
 #include "firmware_state.h"
@@ -28,6 +30,13 @@ void sayReason(const char* step, const char* path, int error) {
     say("error: couldnt save %s.\n", path);
     if (error != 0) sayReason(step, path, error);
     stop();
+}
+
+// The outputs completed by savemem, with their sizes, waiting for
+// commitsaves to give them their final names.
+std::vector<std::pair<std::string, int32_t>>& pendingSaves() {
+    static std::vector<std::pair<std::string, int32_t>> list;
+    return list;
 }
 
 }  // namespace
@@ -88,7 +97,7 @@ int32_t savemem(const char* path, int32_t offset, int32_t size) {
     if (!complete) failSave(path, "write", writeError);
     if (!closed) failSave(path, "write", closeError);
 
-    say("file: %s saved (%d bytes).\n", path, static_cast<int>(size));
+    pendingSaves().emplace_back(path, size);
     return 1;
 }
 
@@ -96,6 +105,10 @@ void commitsaves() {
     std::string failedPath;
     int error = 0;
     if (!commitOutputs(failedPath, error)) failSave(failedPath.c_str(), "replace", error);
+    // Only now has every output its final name.
+    for (const auto& [path, size] : pendingSaves())
+        say("file: %s saved (%d bytes).\n", path.c_str(), static_cast<int>(size));
+    pendingSaves().clear();
 }
 
 }  // namespace romsplice

@@ -17,10 +17,11 @@ namespace romsplice {
 int32_t loadmem(const char* path, int32_t offset, int32_t maxsize);
 
 // Writes `size` bytes of biosmem from `offset` for the file `path`; returns 1.
-// The file itself changes only with commitsaves.
+// The file itself changes only with commitsaves, which says it is saved.
 int32_t savemem(const char* path, int32_t offset, int32_t size);
 
-// Puts every output that savemem completed in place of its file.
+// Puts every output that savemem completed in place of its file, all or
+// none, then prints "file: <path> saved (<n> bytes)." for each.
 void commitsaves();
 
 }  // namespace romsplice

@@ -1,7 +1,8 @@
 // Format: docs/crunched-data.md
 // Decodes crunched data of any of pressling's algorithms, chosen by its
 // magic ("FXP0", "FXP2", "FXP3"), strictly: every malformed code, chunk
-// word, length or padding is an error.
+// word, length or padding is an error, and so is a length word above the
+// one size limit (container/size_limit.h), refused before decoding.
 #pragma once
 
 #include <cstdint>

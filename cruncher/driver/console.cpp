@@ -2,8 +2,16 @@
 
 #include <iostream>
 
-void printLine(const std::string& text) { std::cout << text << std::endl; }
+namespace {
+
+std::ostream* standardLines = &std::cout;
+
+}  // namespace
+
+void printLine(const std::string& text) { *standardLines << text << std::endl; }
 
 void printError(const std::string& text) { std::cerr << text << std::endl; }
 
-void printProgress(const std::string& text) { std::cout << text << std::flush; }
+void printProgress(const std::string& text) { *standardLines << text << std::flush; }
+
+void moveStandardLinesToStandardError() { standardLines = &std::cerr; }

@@ -6,40 +6,46 @@
 #include <string>
 #include <vector>
 
+#include "common/standard_output.h"
 #include "container/crunched_file.h"
+#include "container/size_limit.h"
 #include "container/stub_parameters.h"
 #include "driver/console.h"
 #include "driver/crunched_data_writer.h"
 #include "driver/gxb_check.h"
 #include "driver/path_roles.h"
 #include "driver/run_failures.h"
+#include "driver/self_check.h"
 #include "driver/summary.h"
 #include "driver/whole_input_writer.h"
 #include "engines/algorithm_descriptor.h"
 #include "engines/cruncher_factory.h"
 #include "engines/token_list.h"
+#include "streams/byte_array_input.h"
 #include "streams/freader.h"
 #include "streams/fwriter.h"
-#include "streams/limited_input.h"
+#include "streams/input_file.h"
+#include "streams/open_failure_reason.h"
 #include "streams/open_modes.h"
+#include "streams/recording_output.h"
 #include "streams/whole_file_output.h"
-#include "streams/whole_file_reader.h"
 
 namespace {
 
 constexpr int32_t chunksPerRead = 16;
-
-// Enough of an input's start to see an FXE header, any stub of ours and the
-// crunched data's magic behind it.
-constexpr size_t recognitionLength = 1128 + 0x10000 + 8;
 
 class CrunchRun {
 public:
     explicit CrunchRun(const CruncherSettings& settings) : settings(settings) {}
 
     bool run() {
-        return checkRequest() && prepareEngine() && checkProgramImage() && openFiles() && measureInput() &&
-               writeFront() && writeData() && finishFront() && commit();
+        try {
+            return checkRequest() && loadInput() && recogniseInput() && prepareEngine() && checkProgramImage() &&
+                   openFiles() && measureInput() && writeFront() && writeData() && finishFront() && selfCheck() &&
+                   commit();
+        } catch (const std::bad_alloc&) {
+            return fail(RunFailure::outOfMemory);
+        }
     }
 
 private:
@@ -48,9 +54,8 @@ private:
         return false;
     }
 
-    // The algorithm is one we write; no two roles name one file; the input
-    // is neither our own output nor, where a GXB image is due, an FXE file.
-    // Inputs that cannot be read are left to the steps that report them.
+    // The algorithm is one we write; no two roles name one file; FXE and GXB
+    // output, whose header is finished after the data, cannot go into a pipe.
     bool checkRequest() {
         if (settings.algorithm == 1) return fail(RunFailure::bonusAlgorithm);
         if (settings.algorithm != 0 && settings.algorithm != 2 && settings.algorithm != 3) {
@@ -62,13 +67,38 @@ private:
                                                   {"raw icon", settings.rawIconPath},
                                                   {"output", settings.outputPath}});
         if (!clash.empty()) return fail(RunFailure::sharedPath, textFailure(clash));
+        if (!settings.rawOutput && common::isPipe(settings.outputPath)) return fail(RunFailure::pipeOutput);
+        return true;
+    }
 
-        std::vector<uint8_t> start;
-        if (!readFileStart(settings.inputPath, recognitionLength, start).empty()) return true;
-        if (const auto layout = recogniseCrunched(start.data(), start.size())) {
+    // The input is read whole, once (streams/input_file.h): every later step
+    // sees the same bytes. An input that cannot be opened is reported where
+    // the run has always reported it (the GXB check, or the opening of the
+    // files for bare output), so that nothing is created meanwhile.
+    bool loadInput() {
+        load = readInputFile(settings.inputPath, largestProgramSize, input);
+        switch (load.result) {
+            case InputLoadResult::loaded:
+            case InputLoadResult::openFailed: return true;
+            case InputLoadResult::tooLarge: return fail(RunFailure::inputTooLarge, fileFailure(settings.inputPath));
+            case InputLoadResult::readFailed:
+                return fail(RunFailure::inputRead, fileFailure(settings.inputPath, load.error));
+            case InputLoadResult::changed:
+                return fail(RunFailure::inputChanged,
+                            fileFailure(settings.inputPath, 0,
+                                        std::to_string(input.size()) + " of " + std::to_string(load.expected)));
+        }
+        return true;
+    }
+
+    // The input is neither our own output nor, where a GXB image is due, an
+    // FXE file.
+    bool recogniseInput() {
+        if (!loaded()) return true;
+        if (const auto layout = recogniseCrunched(input.data(), input.size())) {
             return fail(RunFailure::alreadyCrunched, fileFailure(settings.inputPath, 0, formatName(layout->algorithm)));
         }
-        if (!settings.rawOutput && hasFxeMagic(start.data(), start.size())) {
+        if (!settings.rawOutput && hasFxeMagic(input.data(), input.size())) {
             return fail(RunFailure::fxeInput, fileFailure(settings.inputPath));
         }
         return true;
@@ -85,8 +115,7 @@ private:
                 return fail(RunFailure::outOfMemory);
             }
         }
-        parameters = parametersFrom(*row, &reader, tokens.get());
-        if (engine) engine->start(parameters);
+        parameters = parametersFrom(*row, nullptr, tokens.get());
         return true;
     }
 
@@ -95,15 +124,26 @@ private:
     bool checkProgramImage() {
         if (settings.rawOutput) return true;
         std::string reason;
-        gxbCheckResult = checkGxbLength(settings.inputPath, &statedLength, &reason);
+        if (!loaded()) {
+            // The check of the file itself says why it cannot be opened.
+            checkGxbLength(settings.inputPath, nullptr, &reason);
+            if (reason.empty()) {
+                reason =
+                    std::string("** Error: cannot open '") + settings.inputPath + "': " + systemErrorText(load.error);
+            }
+            return fail(RunFailure::gxbCheck, textFailure(reason));
+        }
+        gxbCheckResult = checkGxbImage(input.data(), input.size(), settings.inputPath, &statedLength, &reason);
         if (gxbCheckResult < 0) return fail(RunFailure::gxbCheck, textFailure(reason));
         return true;
     }
 
-    // The input is opened first: a run that cannot read it creates nothing.
+    // The input is checked first: a run that cannot read it creates nothing.
     bool openFiles() {
-        if (reader.open(settings.inputPath, openRead) < 0 || !reader.isOpen()) {
-            return fail(RunFailure::openInput, fileFailure(settings.inputPath, reader.lastError()));
+        if (!loaded()) {
+            freader reader;  // its own line on a failed open is part of the run's output
+            reader.open(settings.inputPath, openRead);
+            return fail(RunFailure::openInput, fileFailure(settings.inputPath, load.error));
         }
         output.emplace(settings.outputPath);
         if (!output->open(writer)) {
@@ -115,16 +155,11 @@ private:
     // A program image longer than its header states is crunched up to its
     // stated length; the file itself is left as it is.
     bool measureInput() {
-        reader.seek(0, seekFromEnd);
-        const int32_t fileLength = reader.tell();
-        reader.seek(0, seekFromStart);
-        if (fileLength < 0) return fail(RunFailure::inputTooLarge, fileFailure(settings.inputPath));
-        inputLength = fileLength;
-        if (statedLength >= 0 && statedLength < fileLength) {
-            inputLength = statedLength;
-            statedPart.emplace(reader, statedLength);
-            parameters.reader = &*statedPart;
-        }
+        inputLength = static_cast<int32_t>(input.size());
+        if (statedLength >= 0 && statedLength < inputLength) inputLength = statedLength;
+        source.emplace(input.data(), static_cast<size_t>(inputLength));
+        parameters.reader = &*source;
+        if (engine) engine->start(parameters);
         return true;
     }
 
@@ -133,26 +168,23 @@ private:
         if (settings.rawOutput) return true;
         if (fxeOutput()) {
             headerSize =
-                row->writeHeader(writer, settings.title, settings.author, settings.bmpIconPath, settings.rawIconPath);
+                row->writeHeader(recorder, settings.title, settings.author, settings.bmpIconPath, settings.rawIconPath);
             if (headerSize < 0) return false;
         }
-        stubSize = row->writeDecruncher(writer);
+        stubSize = row->writeDecruncher(recorder);
         if (stubSize < 0) return fail(RunFailure::stubWrite, outputError(writer.lastError()));
         return true;
     }
 
     // The data writers print the numbered line (or the out-of-memory line);
-    // the reason line names the output when it could not be written, else the
-    // input.
+    // a reason line follows only when the output could not be written.
     bool writeData() {
         const uint32_t magic = settings.algorithm == 0 ? fxe0Magic : fxe2Magic;
-        crunchedSize = wholeInput() ? writeWholeInputCrunchedData(*parameters.reader, writer, inputLength)
-                                    : writeCrunchedData(*engine, parameters, writer, magic, inputLength);
+        crunchedSize = wholeInput() ? writeWholeInputCrunchedData(*parameters.reader, recorder, inputLength)
+                                    : writeCrunchedData(*engine, parameters, recorder, magic, inputLength);
         if (crunchedSize < 0) {
-            if (writer.state() != 0 || reader.lastError() == 0) {
-                return fail(RunFailure::outputWrite, outputError(writer.lastError()));
-            }
-            return fail(RunFailure::inputRead, fileFailure(settings.inputPath, reader.lastError()));
+            if (writer.state() != 0) return fail(RunFailure::outputWrite, outputError(writer.lastError()));
+            return false;
         }
         return true;
     }
@@ -160,21 +192,38 @@ private:
     // The header's size fields and the stub's parameter words.
     bool finishFront() {
         if (settings.rawOutput) return true;
-        if (fxeOutput() && row->fixHeader(writer, programBytes()) < 0) {
+        if (fxeOutput() && row->fixHeader(recorder, programBytes()) < 0) {
             return fail(RunFailure::headerFix, outputError(writer.lastError()));
         }
         const StubParameters stubParameters{inputLength, crunchedSize, gxbCheckResult, settings.clockFrequency,
                                             settings.clockSetting};
-        if (row->finishDecruncher(writer, headerSize, stubParameters) < 0) {
+        if (row->finishDecruncher(recorder, headerSize, stubParameters) < 0) {
             return fail(RunFailure::stubFinish, outputError(writer.lastError()));
         }
         return true;
     }
 
+    // Before the output takes its final name, the crunched data just written
+    // is unpacked in memory by the host decoders and compared with the bytes
+    // that were crunched: an encoder fault becomes a clear error instead of
+    // a broken file.
+    bool selfCheck() {
+        const std::vector<uint8_t>& written = recorder.bytes();
+        const size_t start = static_cast<size_t>(headerSize) + static_cast<size_t>(stubSize);
+        const size_t size = static_cast<size_t>(crunchedSize);
+        std::string fault;
+        if (written.size() < start + size) {
+            fault = "the crunched data is incomplete";
+        } else {
+            fault = unpacksTo(written.data() + start, size, input.data(), static_cast<size_t>(inputLength));
+        }
+        if (fault.empty()) return true;
+        return fail(RunFailure::selfCheck, fileFailure(settings.outputPath, 0, fault));
+    }
+
     // A full disk may show only when the last buffered bytes go out; the
     // output takes its final name only after that has succeeded.
     bool commit() {
-        reader.close();
         if (!output->commit(writer)) return fail(RunFailure::outputCommit, outputError(output->lastError()));
         printLine(summaryLine(programBytes(), inputLength));
         return true;
@@ -183,6 +232,7 @@ private:
     // FXE0 and FXE2 code chunk by chunk; FXE3 codes the whole input at once.
     bool wholeInput() const { return settings.algorithm == 3; }
     bool fxeOutput() const { return settings.fxeOutput && !settings.rawOutput; }
+    bool loaded() const { return load.result == InputLoadResult::loaded; }
     int32_t programBytes() const { return stubSize + crunchedSize; }  // behind the FXE header
     FailureDetail outputError(int error) const { return fileFailure(settings.outputPath, error); }
 
@@ -192,9 +242,11 @@ private:
     std::unique_ptr<TokenList> tokens;
     int32_t gxbCheckResult = 0;
     int32_t statedLength = -1;
-    freader reader;
-    std::optional<LimitedInput> statedPart;  // the stated length of a longer image
-    fwriter writer;                          // before `output`, which closes it when discarding
+    std::vector<uint8_t> input;  // the whole input file
+    InputLoad load;
+    std::optional<ByteArrayInput> source;  // the bytes to crunch: the stated length of a longer image
+    fwriter writer;                        // before `output`, which takes its stream back when discarding
+    RecordingOutput recorder{writer};      // every write goes through it, for the self-check
     std::optional<WholeFileOutput> output;
     CrunchParameters parameters{};
     int32_t inputLength = 0;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "container/fxe_template.h"
+#include "container/size_limit.h"
 #include "container/stub_catalogue.h"
 #include "decoders/crunched_data_decoder.h"
 #include "driver/command_line.h"
@@ -133,6 +134,11 @@ std::string testCrunchedFile(const std::vector<uint8_t>& file, CrunchedFileFacts
     std::string fault = readCrunchedFacts(file, facts);
     if (!fault.empty()) return fault;
     if (facts.crunchedSize % 4 != 0) return "crunched data is not a multiple of 4 bytes (file cut or padded)";
+    if (facts.unpackedSize > largestProgramSize) {
+        return "crunched data: states " + std::to_string(facts.unpackedSize) +
+               " unpacked bytes, more than the largest program pressling handles (" +
+               std::to_string(largestProgramSize) + " bytes)";
+    }
     if (facts.layout.kind == CrunchedKind::fxe && !(fault = checkFxeHeader(file)).empty()) return fault;
     if (facts.layout.kind != CrunchedKind::bare) {
         if (!(fault = checkStubImage(file, facts)).empty()) return fault;

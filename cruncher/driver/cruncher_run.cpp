@@ -1,5 +1,6 @@
 #include "driver/cruncher_run.h"
 
+#include "common/standard_output.h"
 #include "driver/command_line.h"
 #include "driver/console.h"
 #include "driver/crunch_steps.h"
@@ -12,12 +13,18 @@ constexpr int exitFailure = 1;
 }  // namespace
 
 int runCruncher(int argc, char** argv) {
+    CruncherSettings settings;
+    const bool understood = readCommandLine(argc, argv, settings);
+    // A run whose output is the standard output keeps its console lines out
+    // of the data.
+    if (understood && settings.outputPath != nullptr && common::isStandardOutput(settings.outputPath)) {
+        moveStandardLinesToStandardError();
+    }
     printLine("");
     printLine("pressling v0.5c");
     printLine("");
 
-    CruncherSettings settings;
-    if (!readCommandLine(argc, argv, settings)) {
+    if (!understood) {
         printUsage(argc > 0 && argv[0] != nullptr ? argv[0] : "pressling");
         return exitFailure;
     }

@@ -1,11 +1,16 @@
 #include "driver/gxb_check.h"
 
+#include <algorithm>
+#include <climits>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "container/memory_map.h"
+#include "container/size_limit.h"
 #include "driver/gxb_header.h"
 #include "streams/freader.h"
+#include "streams/input_file.h"
 #include "streams/io_exception.h"
 #include "streams/open_failure_reason.h"
 #include "streams/open_modes.h"
@@ -23,6 +28,7 @@ int32_t checkGxbLength(const char* path, int32_t* crunchLength, std::string* fai
         if (failureReason != nullptr) *failureReason = "** Error: " + why;
         return -1;
     };
+    // The file reader's own lines on a failed open are part of the check's output.
     std::unique_ptr<freader> reader;
     try {
         reader = std::make_unique<freader>(path, openRead);
@@ -30,16 +36,31 @@ int32_t checkGxbLength(const char* path, int32_t* crunchLength, std::string* fai
         return fail(std::string("cannot open '") + path + "': " + openFailureReason(path));
     }
     if (!reader->isOpen()) return fail(std::string("cannot open '") + path + "': " + openFailureReason(path));
+    reader->close();
 
-    uint8_t bytes[gxbHeaderSize];
-    if (reader->read(bytes, gxbHeaderSize) < gxbHeaderSize) {
+    std::vector<uint8_t> image;
+    const InputLoad load = readInputFile(path, largestProgramSize, image);
+    if (load.result == InputLoadResult::tooLarge) return fail(std::string("'") + path + "' is too large");
+    if (load.result != InputLoadResult::loaded) {
+        return fail(std::string("cannot read '") + path +
+                    "': " + (load.error != 0 ? systemErrorText(load.error) : "it changed while it was read"));
+    }
+    return checkGxbImage(image.data(), image.size(), path, crunchLength, failureReason);
+}
+
+int32_t checkGxbImage(const uint8_t* image, size_t size, const char* path, int32_t* crunchLength,
+                      std::string* failureReason) {
+    const auto fail = [&](const std::string& why) {
+        if (failureReason != nullptr) *failureReason = "** Error: " + why;
+        return -1;
+    };
+    if (size < static_cast<size_t>(gxbHeaderSize)) {
         return fail(std::string("'") + path + "' is shorter than a GXB header (28 bytes)");
     }
-    reader->seek(0, seekFromEnd);
-    const int32_t fileLength = reader->tell();
-    reader->seek(0, seekFromStart);
-    reader->close();
-    if (fileLength < 0) return fail(std::string("'") + path + "' is too large");
+    if (size > static_cast<size_t>(INT32_MAX)) return fail(std::string("'") + path + "' is too large");
+    const int32_t fileLength = static_cast<int32_t>(size);
+    uint8_t bytes[gxbHeaderSize];
+    std::copy(image, image + gxbHeaderSize, bytes);
 
     const GxbHeader header = decodeGxbHeader(bytes);
     const int32_t statedLength = header.statedLength();

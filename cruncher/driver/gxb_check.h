@@ -1,6 +1,7 @@
 // The check of a GXB input's header before it is crunched.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,3 +13,8 @@
 // A file shorter than its header states gets a warning: it would not run.
 // On failure `failureReason` (when given) receives a line that says why.
 int32_t checkGxbLength(const char* path, int32_t* crunchLength = nullptr, std::string* failureReason = nullptr);
+
+// The same check of an image already in memory (`size` bytes of the file
+// `path`, which names it in the messages).
+int32_t checkGxbImage(const uint8_t* bytes, size_t size, const char* path, int32_t* crunchLength = nullptr,
+                      std::string* failureReason = nullptr);

@@ -1,10 +1,12 @@
 #include "driver/inspect_modes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "container/size_limit.h"
 #include "driver/console.h"
 #include "driver/crunched_file_check.h"
 #include "driver/path_roles.h"
@@ -18,8 +20,8 @@ namespace {
 constexpr int exitSuccess = 0;
 constexpr int exitFailure = 1;
 
-// No file that pressling writes comes near this: programs are at most 8 MB.
-constexpr size_t largestCrunchedFile = 64u << 20;
+// The largest file that pressling can have written (container/size_limit.h).
+constexpr size_t largestCrunchedFile = largestCrunchedFileSize;
 
 const char* kindName(CrunchedKind kind) {
     switch (kind) {
@@ -137,12 +139,19 @@ int runUnpackMode(const char* inputPath, const char* outputPath) {
         printError(std::string("** Error: cannot open '") + outputPath + "': " + systemErrorText(output.lastError()));
         return exitFailure;
     }
-    const int32_t size = static_cast<int32_t>(program.size());
-    if ((size > 0 && writer.write(program.data(), size) != size) || !output.commit(writer)) {
+    // Written in pieces that the writer's count holds: no size is narrowed.
+    constexpr size_t piece = 1u << 20;
+    bool written = true;
+    for (size_t done = 0; written && done < program.size(); done += piece) {
+        const int32_t count = static_cast<int32_t>(std::min(piece, program.size() - done));
+        written = writer.write(program.data() + done, count) == count;
+    }
+    if (!written || !output.commit(writer)) {
         const int error = output.lastError() != 0 ? output.lastError() : writer.lastError();
         printError(std::string("** Error: cannot write '") + outputPath + "': " + systemErrorText(error));
         return exitFailure;
     }
-    printLine(std::string("Unpacked ") + formatName(facts.layout.algorithm) + " - " + std::to_string(size) + " bytes");
+    printLine(std::string("Unpacked ") + formatName(facts.layout.algorithm) + " - " + std::to_string(program.size()) +
+              " bytes");
     return exitSuccess;
 }

@@ -1,21 +1,11 @@
 #include "driver/path_roles.h"
 
-#include <filesystem>
-
-namespace fs = std::filesystem;
+#include "common/path_links.h"
 
 bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    if (fs::exists(a, error) && fs::exists(b, error)) {
-        const bool same = fs::equivalent(a, b, error);
-        if (!error) return same;
-    }
+    if (common::sameExistingFile(a, b)) return true;
     // A file that does not exist yet: compare where the two paths lead.
-    const fs::path left = fs::weakly_canonical(fs::absolute(a, error), error);
-    if (error) return a == b;
-    const fs::path right = fs::weakly_canonical(fs::absolute(b, error), error);
-    if (error) return a == b;
-    return left == right;
+    return common::normalisedPath(a) == common::normalisedPath(b);
 }
 
 std::string findSharedPath(const std::vector<PathRole>& roles) {

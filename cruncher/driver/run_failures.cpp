@@ -1,5 +1,6 @@
 #include "driver/run_failures.h"
 
+#include "container/size_limit.h"
 #include "driver/console.h"
 #include "streams/open_failure_reason.h"
 
@@ -37,7 +38,22 @@ void reportRunFailure(RunFailure failure, const FailureDetail& detail) {
             printError("** Error: failed to open file '" + detail.path + "'..");
             reasonLine("open", detail);
             return;
-        case RunFailure::inputTooLarge: printError("** Error: input file '" + detail.path + "' is too large.."); return;
+        case RunFailure::inputTooLarge:
+            printError("** Error: input file '" + detail.path + "' is too large..");
+            printError("** Error: the largest input is " + std::to_string(largestProgramSize) + " bytes (" +
+                       std::to_string(largestProgramSize >> 20) + " MB)");
+            return;
+        case RunFailure::inputChanged:
+            printError("** Error: input file '" + detail.path + "' changed while it was read (" + detail.text +
+                       " bytes); nothing was written..");
+            return;
+        case RunFailure::pipeOutput:
+            printError("** Error: cannot write FXE or GXB output to a pipe; use -d, or a file");
+            return;
+        case RunFailure::selfCheck:
+            printError("** Error: the crunched data does not match the input (" + detail.text + "); '" + detail.path +
+                       "' left as it was..");
+            return;
         case RunFailure::framingWrite: printError("** Error writing file (1).."); return;
         case RunFailure::chunkWrite: printError("** Error writing file (2).."); return;
         case RunFailure::outputWrite: reasonLine("write", detail); return;

@@ -11,6 +11,11 @@
 // parameter words, (5) the stub, (6) the last flush and rename that give
 // the output its final name.
 //
+// Before the output takes its final name the crunched data is unpacked and
+// compared with the input (driver/self_check.h); a difference fails the
+// run with "** Error: the crunched data does not match the input (...);
+// '<file>' left as it was..".
+//
 // The FXE header writer and the icon loaders report their own failures
 // (container/fxe_header.h, container/icon_loaders.h), since each has many
 // causes of its own.
@@ -29,7 +34,10 @@ enum class RunFailure {
     gxbCheck,       // `text`, when not empty, says why
     openInput,      // `path`, `error`
     openOutput,     // `path`, `error`
-    inputTooLarge,  // `path`
+    inputTooLarge,  // `path`: larger than the one size limit
+    inputChanged,   // `path` gave other bytes than it had: `text` "got of expected"
+    pipeOutput,     // FXE or GXB output named a pipe
+    selfCheck,      // the data written for `path` does not unpack to the input: `text` says how
     framingWrite,   // (1); the reason line follows from the run
     chunkWrite,     // (2); likewise
     outputWrite,    // the output `path` could not be written: `error`

@@ -1,91 +1,113 @@
 #include "streams/fwriter.h"
 
 #include <cerrno>
+#include <cstdint>
 
 #include "streams/open_modes.h"
-#include "streams/stream_state.h"
 
 fwriter::fwriter() = default;
 
 fwriter::~fwriter() { close(); }
 
 int32_t fwriter::open(const char* path, int32_t mode) {
-    std::ios::openmode how;
+    const char* how = nullptr;
     if (mode == openWrite) {
-        how = std::ios::out | std::ios::trunc | std::ios::binary;
+        how = "wb";
     } else if (mode == openAppend) {
-        how = std::ios::out | std::ios::app | std::ios::binary;
+        how = "ab";
     } else {
         return -1;
     }
-    if (file) return -1;
-
-    auto newFile = std::make_unique<std::filebuf>();
+    if (file != nullptr) return -1;
     errno = 0;
-    if (!newFile->open(path, how)) {
+    std::FILE* opened = std::fopen(path, how);
+    if (opened == nullptr) {
         noteFailure();
         return -1;
     }
-    file = std::move(newFile);
-    stream = std::make_unique<std::ostream>(file.get());
-    if (!stream->good()) {
-        close();
-        return -1;
-    }
+    return adopt(opened);
+}
+
+int32_t fwriter::adopt(std::FILE* opened) {
+    if (file != nullptr || opened == nullptr) return -1;
+    file = opened;
+    failed = false;
     return 0;
 }
 
-bool fwriter::isOpen() { return file && state() == 0; }
+std::FILE* fwriter::release() {
+    std::FILE* released = file;
+    file = nullptr;
+    return released;
+}
+
+bool fwriter::isOpen() { return file != nullptr && state() == 0; }
 
 int32_t fwriter::close() {
-    if (!file) return 0;
-    stream.reset();
+    if (file == nullptr) return 0;
     errno = 0;
-    bool closed = file->close() != nullptr;
+    const bool closed = std::fclose(file) == 0;
     if (!closed) noteFailure();
-    file.reset();
+    file = nullptr;
     return closed ? 0 : -1;
 }
 
 int32_t fwriter::write(const uint8_t* buffer, int32_t count) {
-    if (!stream) return -1;
-    if (!stream->good() || count < 0) {
-        stream->setstate(std::ios::badbit);
+    if (file == nullptr) return -1;
+    if (failed || count < 0) {
+        failed = true;
         return -1;
     }
     errno = 0;
-    stream->write(reinterpret_cast<const char*>(buffer), count);
-    if (!stream->good()) {
+    if (count > 0 && std::fwrite(buffer, 1, static_cast<size_t>(count), file) != static_cast<size_t>(count)) {
         noteFailure();
-        stream->setstate(std::ios::badbit);
+        failed = true;
         return -1;
     }
     return count;
 }
 
 int32_t fwriter::seek(int32_t offset, int32_t whence) {
-    auto direction = seekDirectionOf(whence);
-    if (!direction || !stream) return -1;
-    if (stream->fail()) return stream->bad() ? -1 : 0;
-    stream->seekp(offset, *direction);
-    return stream->bad() ? -1 : 0;
+    int origin = 0;
+    switch (whence) {
+        case seekFromStart: origin = SEEK_SET; break;
+        case seekFromCurrent: origin = SEEK_CUR; break;
+        case seekFromEnd: origin = SEEK_END; break;
+        default: return -1;
+    }
+    if (file == nullptr) return -1;
+    if (failed) return -1;
+    errno = 0;
+    if (std::fseek(file, offset, origin) != 0) {
+        noteFailure();
+        failed = true;
+        return -1;
+    }
+    return 0;
 }
 
 int32_t fwriter::flush() {
-    if (!stream) return -1;
-    if (stream->good()) {
+    if (file == nullptr) return -1;
+    if (!failed) {
         errno = 0;
-        stream->flush();
-        if (stream->bad()) noteFailure();
+        if (std::fflush(file) != 0) {
+            noteFailure();
+            failed = true;
+        }
     }
-    return stream->bad() ? -1 : 0;
+    return failed ? -1 : 0;
 }
 
-int32_t fwriter::state() { return stream ? stateBitsOf(*stream) : streamBroken; }
+int32_t fwriter::state() {
+    if (file == nullptr) return streamBroken;
+    return failed ? streamFailed | streamBroken : 0;
+}
 
 int32_t fwriter::tell() {
-    if (!stream || stream->fail()) return -1;
-    return positionAsInt32(stream->tellp());
+    if (file == nullptr || failed) return -1;
+    const long position = std::ftell(file);
+    if (position < 0 || position > INT32_MAX) return -1;
+    return static_cast<int32_t>(position);
 }
 
 void fwriter::noteFailure() {

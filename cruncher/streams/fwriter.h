@@ -1,9 +1,10 @@
-// Binary file writer behind the OutputStream interface.
+// Binary file writer behind the OutputStream interface, on a C stream. It
+// opens a file itself, or takes a stream that the safe-output layer opened
+// (a temporary file created exclusively, or a device written directly) and
+// hands it back to be flushed to the disk and closed there.
 #pragma once
 
-#include <fstream>
-#include <memory>
-#include <ostream>
+#include <cstdio>
 
 #include "streams/stream_interfaces.h"
 
@@ -17,6 +18,12 @@ public:
 
     // Mode 2 (create or truncate) or 4 (append). 0 on success, -1 on failure, silently.
     int32_t open(const char* path, int32_t mode);
+    // Writes into `file`, opened for binary writing by the caller. -1 when
+    // a file is open already.
+    int32_t adopt(std::FILE* file);
+    // Gives the stream back unclosed (nullptr when none is open); the writer
+    // is closed afterwards.
+    std::FILE* release();
     bool isOpen();
     // Pushes the last buffered bytes out and closes the file. Returns -1 when
     // that final write-out failed (a full disk may show only here), else 0.
@@ -36,6 +43,6 @@ private:
     void noteFailure();
 
     int systemError = 0;
-    std::unique_ptr<std::filebuf> file;
-    std::unique_ptr<std::ostream> stream;
+    std::FILE* file = nullptr;
+    bool failed = false;  // a write, seek or flush failed: the stream is broken
 };

@@ -1,8 +1,11 @@
-// An output file that is written whole or not at all. The bytes go to a
-// temporary file beside the final one, which is renamed over the final name
-// only once everything, the last flush and the close included, has
-// succeeded. After any failure the final path is exactly as it was before
-// the run (an older file intact, or no file) and the temporary file is gone.
+// An output file that is written whole or not at all, on the output set
+// that both programs share (common/output_files.h). The bytes go to a
+// temporary file beside the final one, created exclusively, which is
+// flushed to the disk and renamed over the final name only once
+// everything, the last flush and the close included, has succeeded. After
+// any failure, and after an interrupt (Ctrl-C, SIGTERM, SIGHUP), the final
+// path is exactly as it was before the run (an older file intact, or no
+// file) and the temporary file is gone.
 //
 // An output that exists and is not a regular file (a device such as
 // /dev/null or /dev/stdout, a pipe) cannot be replaced by a rename; it is
@@ -14,35 +17,38 @@
 
 #include <string>
 
+#include "common/output_files.h"
 #include "streams/fwriter.h"
 
 class WholeFileOutput {
 public:
     explicit WholeFileOutput(std::string finalPath);
-    ~WholeFileOutput();  // removes the temporary file unless committed
+    // Removes the temporary file unless committed. The writer given to open
+    // must still exist: its stream is taken back and closed here.
+    ~WholeFileOutput();
 
     WholeFileOutput(const WholeFileOutput&) = delete;
     WholeFileOutput& operator=(const WholeFileOutput&) = delete;
 
-    // Opens `writer` (create or truncate) on the temporary file, or on the
-    // final path when that is written directly. False when it cannot be
-    // opened; `lastError()` then tells why.
+    // Opens `writer` on the temporary file, or on the final path when that
+    // is written directly. False when it cannot be opened; `lastError()`
+    // then tells why.
     bool open(fwriter& writer);
 
     // Flushes and closes `writer`, then puts the file in place. False on any
     // failure, after which the final path is as before the run.
     bool commit(fwriter& writer);
 
+    // Closes `writer` and removes the temporary file: the final path stays
+    // as it was.
+    void discard(fwriter& writer);
+
     // The system's error number of the last failure (0 when none).
     int lastError() const { return systemError; }
 
 private:
-    void discard();
-
-    fwriter* openedWriter = nullptr;
+    common::OutputFiles files;
+    fwriter* openedWriter = nullptr;  // holds the stream until commit or discard
     std::string finalPath;
-    std::string temporaryPath;  // empty when written directly
-    bool direct = false;
-    bool committed = false;
     int systemError = 0;
 };

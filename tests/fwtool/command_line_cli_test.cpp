@@ -107,7 +107,6 @@ TEST(RomspliceCommandLine, AcceptedSwitchesCombine) {
          "file: fw.bin loaded (100 bytes).\n"
          "firmware: unknown\n"
          "bios:     unknown\n"
-         "file: bios.bin saved (32768 bytes).\n"
          "menu:     unknown\n"
          "error: couldnt save " +
              name131 +

@@ -29,10 +29,10 @@ std::string saved(const std::string& name, size_t bytes) {
     return "file: " + name + " saved (" + std::to_string(bytes) + " bytes).\n";
 }
 
-// What a split prints up to the menu save.
-std::string splitUpToMenu(const std::string& image, const std::string& bios) {
-    return bannerText() + loaded(image, imageBytes) + "firmware: unknown\nbios:     unknown\n" +
-           saved(bios, biosBytes) + "menu:     unknown\n";
+// What a split prints up to the menu save ("saved" comes for both files
+// once both have their final names).
+std::string splitUpToMenu(const std::string& image) {
+    return bannerText() + loaded(image, imageBytes) + "firmware: unknown\nbios:     unknown\nmenu:     unknown\n";
 }
 
 // What a link prints up to the image save.
@@ -143,13 +143,13 @@ TEST(RomspliceSharedFiles, DifferentFilesAndDevicesAreAccepted) {
     const std::vector<Case> cases = {
         // The same name in different folders.
         {{"-s", "fw.bin", "-b", "sub/x", "-m", "x"},
-         loaded("fw.bin", imageBytes) + "firmware: unknown\nbios:     unknown\n" + saved("sub/x", biosBytes) +
-             "menu:     unknown\n" + saved("x", 100),
+         loaded("fw.bin", imageBytes) + "firmware: unknown\nbios:     unknown\nmenu:     unknown\n" +
+             saved("sub/x", biosBytes) + saved("x", 100),
          {"sub/x", "x"}},
         // A device takes both outputs, or the image, and no file changes.
         {{"-s", "fw.bin", "-b", "/dev/null", "-m", "/dev/null"},
-         loaded("fw.bin", imageBytes) + "firmware: unknown\nbios:     unknown\n" + saved("/dev/null", biosBytes) +
-             "menu:     unknown\n" + saved("/dev/null", 100),
+         loaded("fw.bin", imageBytes) + "firmware: unknown\nbios:     unknown\nmenu:     unknown\n" +
+             saved("/dev/null", biosBytes) + saved("/dev/null", 100),
          {}},
         {{"-l", "/dev/null"},
          loaded("bios.bin", biosBytes) + loaded("menu.gxb", 100) + unknownLines + saved("/dev/null", imageBytes),
@@ -186,7 +186,7 @@ TEST(RomspliceSafeOutput, ExistingOutputsAreReplacedWhole) {
 
     const ProgramRun split = runRomsplice({"-s", "fw.bin", "-b", "bios-link.bin", "-m", "menu.gxb"}, dir);
     EXPECT_EQ(split.status, 0);
-    EXPECT_EQ(split.output, splitUpToMenu("fw.bin", "bios-link.bin") + saved("menu.gxb", 100));
+    EXPECT_EQ(split.output, splitUpToMenu("fw.bin") + saved("bios-link.bin", biosBytes) + saved("menu.gxb", 100));
     EXPECT_TRUE(fs::is_symlink(dir.file("bios-link.bin")));
     EXPECT_EQ(readFile(dir.file("sub/bios-target.bin")), folder.bios);
     EXPECT_EQ(readFile(dir.file("menu.gxb")), folder.menu);
@@ -251,7 +251,7 @@ TEST(RomspliceSafeOutput, WriteFailingHalfWayLeavesEveryOutputAsItWas) {
         const auto before = picture(folder.dir.path());
         const ProgramRun run = runRomspliceWithFileSizeLimit(c.arguments, folder.dir, limit);
         EXPECT_EQ(run.status, failureStatus);
-        const std::string start = c.arguments[0] == "-s" ? splitUpToMenu("fw.bin", "bios.bin") : linkUpToImage(100000);
+        const std::string start = c.arguments[0] == "-s" ? splitUpToMenu("fw.bin") : linkUpToImage(100000);
         EXPECT_EQ(run.output, start + c.output);
         EXPECT_EQ(picture(folder.dir.path()), before);
     }
@@ -271,7 +271,7 @@ TEST(RomspliceSafeOutput, FullDiskLeavesEveryOutputAsItWas) {
     // The new bios file fits beside the older files; the menu does not.
     const ProgramRun split = runRomsplice({"-s", "fw.bin", "-b", "disk/bios.bin", "-m", "disk/menu.gxb"}, folder.dir);
     EXPECT_EQ(split.status, failureStatus);
-    EXPECT_EQ(split.output, splitUpToMenu("fw.bin", "disk/bios.bin") +
+    EXPECT_EQ(split.output, splitUpToMenu("fw.bin") +
                                 "error: couldnt save disk/menu.gxb.\n"
                                 "error: cannot write 'disk/menu.gxb': No space left on device\n"
                                 "error: disk/bios.bin left as it was.\n");
@@ -296,11 +296,11 @@ TEST(RomspliceSafeOutput, OutputsThatCannotBeOpenedNameTheReason) {
              "error: couldnt save sub.\n"
              "error: cannot open 'sub': Is a directory\n"},
         {{"-s", "fw.bin", "-m", "missing/menu.gxb"},
-         loaded("fw.bin", imageBytes) + "firmware: unknown\nbios:     unknown\n" + saved("bios.bin", biosBytes) +
-             "menu:     unknown\n"
-             "error: couldnt save missing/menu.gxb.\n"
-             "error: cannot open 'missing/menu.gxb': No such file or directory\n"
-             "error: bios.bin left as it was.\n"},
+         loaded("fw.bin", imageBytes) + "firmware: unknown\nbios:     unknown\n"
+                                        "menu:     unknown\n"
+                                        "error: couldnt save missing/menu.gxb.\n"
+                                        "error: cannot open 'missing/menu.gxb': No such file or directory\n"
+                                        "error: bios.bin left as it was.\n"},
     };
     for (const Case& c : cases) {
         // Windows says "Permission denied" where Unix says "Is a directory".

@@ -53,9 +53,8 @@ TEST(RomspliceLink, LinkThenSplitGivesBackBiosAndMenu) {
 
         const ProgramRun split = runRomsplice({"-s", "fw.bin", "-b", "bios2.bin", "-m", "menu2.gxb"}, dir);
         EXPECT_EQ(split.status, 0);
-        EXPECT_EQ(split.output, bannerText() + loaded("fw.bin", imageBytes) + unknownPair +
-                                    saved("bios2.bin", biosBytes) + "menu:     unknown\n" +
-                                    saved("menu2.gxb", c.menuLength));
+        EXPECT_EQ(split.output, bannerText() + loaded("fw.bin", imageBytes) + unknownPair + "menu:     unknown\n" +
+                                    saved("bios2.bin", biosBytes) + saved("menu2.gxb", c.menuLength));
         Bytes biosArea = bios;
         biosArea.resize(biosBytes, 0);
         EXPECT_EQ(readFile(dir.file("bios2.bin")), biosArea);
@@ -109,13 +108,13 @@ TEST(RomspliceLink, ImageThatCannotBeSavedFails) {
 TEST(RomspliceSplit, MenuLengthWordDecidesTheMenuFile) {
     struct Case {
         uint32_t lengthWord;
-        std::string ending;   // after the bios is saved and the menu identified
+        std::string ending;   // after the menu is identified
         long menuFileLength;  // -1: the split fails and saves neither file
     };
     const std::string biosNotKept = "error: bios.bin left as it was.\n";
     const std::vector<Case> cases = {
-        {491516, saved("menu.gxb", 491516), 491516},
-        {7, saved("menu.gxb", 7), 7},
+        {491516, saved("bios.bin", biosBytes) + saved("menu.gxb", 491516), 491516},
+        {7, saved("bios.bin", biosBytes) + saved("menu.gxb", 7), 7},
         // Nothing to write: no menu file, and the bios file is not kept.
         {0, "error: couldnt save menu.gxb.\n" + biosNotKept, -1},
         // Lengths that reach past the end of the image are refused.
@@ -132,8 +131,8 @@ TEST(RomspliceSplit, MenuLengthWordDecidesTheMenuFile) {
         writeFile(dir.file("fw.bin"), file);
         const ProgramRun run = runRomsplice({"-s", "fw.bin"}, dir);
         EXPECT_EQ(run.status, c.menuFileLength > 0 ? 0 : failureStatus);
-        EXPECT_EQ(run.output, bannerText() + loaded("fw.bin", imageBytes) + unknownPair + saved("bios.bin", biosBytes) +
-                                  "menu:     unknown\n" + c.ending);
+        EXPECT_EQ(run.output,
+                  bannerText() + loaded("fw.bin", imageBytes) + unknownPair + "menu:     unknown\n" + c.ending);
         if (c.menuFileLength < 0) {
             EXPECT_FALSE(std::filesystem::exists(dir.file("bios.bin")));
             EXPECT_FALSE(std::filesystem::exists(dir.file("menu.gxb")));
@@ -153,7 +152,7 @@ TEST(RomspliceSplit, ShortImageHasNoMenuAndSavesNothing) {
     writeFile(dir.file("fw.bin"), image);
     const ProgramRun run = runRomsplice({"-s", "fw.bin"}, dir);
     EXPECT_EQ(run.status, failureStatus);
-    EXPECT_EQ(run.output, bannerText() + loaded("fw.bin", 1000) + unknownPair + saved("bios.bin", biosBytes) +
+    EXPECT_EQ(run.output, bannerText() + loaded("fw.bin", 1000) + unknownPair +
                               "menu:     unknown\nerror: couldnt save menu.gxb.\n"
                               "error: bios.bin left as it was.\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("bios.bin")));

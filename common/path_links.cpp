@@ -4,7 +4,7 @@
 
 namespace fs = std::filesystem;
 
-namespace romsplice {
+namespace common {
 
 fs::path followLinks(const fs::path& path) {
     constexpr int linkLimit = 40;
@@ -28,4 +28,11 @@ fs::path normalisedPath(const fs::path& path) {
     return resolved.lexically_normal();
 }
 
-}  // namespace romsplice
+bool sameExistingFile(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    if (!fs::exists(a, error) || !fs::exists(b, error)) return false;
+    const bool same = fs::equivalent(a, b, error);
+    return !error && same;
+}
+
+}  // namespace common

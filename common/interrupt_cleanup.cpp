@@ -1,0 +1,145 @@
+#include "interrupt_cleanup.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <mutex>
+#else
+#include <unistd.h>
+#endif
+
+namespace common {
+
+namespace {
+
+constexpr int slotCount = 16;
+constexpr size_t pathRoom = 4096;
+
+struct Slot {
+    std::atomic<bool> used{false};
+    char path[pathRoom];
+};
+
+Slot slots[slotCount];
+
+void removeRegistered() {
+    for (Slot& slot : slots) {
+        if (!slot.used.load(std::memory_order_acquire)) continue;
+#ifdef _WIN32
+        DeleteFileA(slot.path);
+#else
+        unlink(slot.path);
+#endif
+        slot.used.store(false, std::memory_order_release);
+    }
+}
+
+#ifdef _WIN32
+
+std::mutex& commitLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    UINT status = 0;
+    switch (event) {
+        case CTRL_C_EVENT: status = 130; break;
+        case CTRL_BREAK_EVENT: status = 149; break;
+        case CTRL_CLOSE_EVENT: status = 129; break;
+        default: return FALSE;
+    }
+    // A commit in progress finishes first; the process then ends here.
+    commitLock().lock();
+    removeRegistered();
+    ExitProcess(status);
+    return TRUE;
+}
+
+#else
+
+constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void onSignal(int number) {
+    removeRegistered();
+    // The handler was installed to reset itself: the signal, raised again,
+    // ends the process with its default action once this handler returns.
+    raise(number);
+}
+
+#endif
+
+}  // namespace
+
+void installInterruptCleanup() {
+    static std::atomic<bool> installed{false};
+    if (installed.exchange(true)) return;
+#ifdef _WIN32
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+#else
+    for (const int number : handledSignals) {
+        struct sigaction previous {};
+        sigaction(number, nullptr, &previous);
+        // A signal that the caller chose to ignore (nohup) stays ignored.
+        if (previous.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        for (const int other : handledSignals) sigaddset(&action.sa_mask, other);
+        sigaction(number, &action, nullptr);
+    }
+#endif
+}
+
+int registerTemporary(const std::string& path) {
+    if (path.size() >= pathRoom) return -1;
+    for (int index = 0; index < slotCount; ++index) {
+        Slot& slot = slots[index];
+        if (slot.used.load(std::memory_order_acquire)) continue;
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.used.store(true, std::memory_order_release);
+        return index;
+    }
+    return -1;
+}
+
+void forgetTemporary(int slot) {
+    if (slot >= 0 && slot < slotCount) slots[slot].used.store(false, std::memory_order_release);
+}
+
+#ifdef _WIN32
+
+InterruptShield::InterruptShield() { commitLock().lock(); }
+InterruptShield::~InterruptShield() { commitLock().unlock(); }
+
+#else
+
+namespace {
+
+sigset_t shieldedSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int number : handledSignals) sigaddset(&set, number);
+    return set;
+}
+
+}  // namespace
+
+InterruptShield::InterruptShield() {
+    const sigset_t set = shieldedSet();
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+InterruptShield::~InterruptShield() {
+    const sigset_t set = shieldedSet();
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+#endif
+
+}  // namespace common

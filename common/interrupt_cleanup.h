@@ -1,0 +1,42 @@
+// Removing temporary files when a run is interrupted. An output is written
+// under a temporary name beside its final one (output_files.h); when the
+// user presses Ctrl-C, `timeout` sends SIGTERM or the terminal closes, the
+// process would end with that file left beside the older output. So every
+// temporary name is registered here while it exists, and the handlers of
+// SIGINT, SIGTERM and SIGHUP (on Windows the console's Ctrl-C, Ctrl-Break
+// and close events) remove every registered file, then end the process the
+// usual way: by the same signal with its default action (a shell reports
+// 128 + the signal number), or on Windows with status 130 for Ctrl-C, 149
+// for Ctrl-Break (128 + SIGBREAK) and 129 for a closed console.
+//
+// The registry is a fixed table of paths that a signal handler may read
+// without locks or allocation. While a set of outputs takes its final
+// names, the interrupt waits (InterruptShield), so that it never sees half
+// of a commit.
+#pragma once
+
+#include <string>
+
+namespace common {
+
+// Installs the handlers, once per process; later calls do nothing.
+void installInterruptCleanup();
+
+// Registers `path` for removal on an interrupt. Returns a slot number for
+// forgetTemporary, or -1 when the table is full (the file is then simply
+// not removed on an interrupt).
+int registerTemporary(const std::string& path);
+
+// The file of `slot` is gone or has its final name: not to be removed.
+void forgetTemporary(int slot);
+
+// While one exists, interrupts wait until it is destroyed.
+class InterruptShield {
+public:
+    InterruptShield();
+    ~InterruptShield();
+    InterruptShield(const InterruptShield&) = delete;
+    InterruptShield& operator=(const InterruptShield&) = delete;
+};
+
+}  // namespace common
