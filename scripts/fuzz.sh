@@ -23,6 +23,11 @@ if [ ${#targets[@]} -eq 0 ]; then
   for folder in tests/fuzz/corpus/*/; do targets+=("$(basename "$folder")"); done
 fi
 
+# The targets that write files (romsplice's split) write them into a folder
+# of memory where there is one: the outputs are flushed to the disk before
+# they take their names, which on a real disk would take most of each run.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+
 failed=()
 for target in "${targets[@]}"; do
   binary="build/fuzz/tests/fuzz/$target"
@@ -39,6 +44,7 @@ for target in "${targets[@]}"; do
     tail -n 40 "$findings/log"
   else
     grep -E 'stat::number_of_executed_units' "$findings/log" | sed "s/^/   /" || true
+    grep -E '^#[0-9]+[[:space:]]+DONE' "$findings/log" | sed -E 's/.*(exec\/s: [0-9]+).*/   \1/' || true
   fi
   rm -rf "$scratch"
 done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need on Debian: the build tools, GoogleTest, the
-# unicorn CPU emulator, GNU binutils for ARM, pkg-config, and clang-format
-# for the style check.
+# unicorn CPU emulator, GNU binutils for ARM, pkg-config, clang-format for
+# the style check, and strace for the tests that inject failing reads and
+# renames.
 set -euo pipefail
 "$(dirname "$0")/install_packages.sh" cmake g++ make libgtest-dev googletest libunicorn-dev \
-  binutils-arm-none-eabi pkg-config clang-format git
+  binutils-arm-none-eabi pkg-config clang-format git strace

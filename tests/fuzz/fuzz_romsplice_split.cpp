@@ -4,12 +4,18 @@
 //
 // romsplice ends the process on every error, so the target gives it only
 // what it accepts: a non-empty image (the fuzzer's inputs stay far below
-// 512 KB) and, for the split, a menu length word of 1 to 491516. Other images
-// go through the info action alone. An exit is then a finding.
+// 512 KB) and, for the split, a menu length word of 1 to 491516 whose menu
+// ends inside the image (a menu that runs past the end of a cut image is
+// refused). Other images go through the info action alone. An exit is then
+// a finding.
+//
+// Files are read back in blocks: a run costs well under a millisecond, so
+// the fuzzer makes thousands of runs a second.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,8 +32,15 @@ void setName(char* buffer, size_t room, const std::string& path) {
 }
 
 std::vector<uint8_t> fileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(romsplice::imageSize));
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return bytes;
+    uint8_t block[1 << 16];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.insert(bytes.end(), block, block + got);
+    std::fclose(file);
+    return bytes;
 }
 
 }  // namespace
@@ -51,13 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The buffer is never cleared within a run of the program; one input
     // is one run here.
     std::memset(biosmem, 0, sizeof biosmem);
-    std::vector<uint8_t> padded(static_cast<size_t>(imageSize), 0);
+    // Kept from run to run: a fresh 512 KB buffer costs page faults each time.
+    static std::vector<uint8_t> padded(static_cast<size_t>(imageSize), 0);
+    std::fill(padded.begin(), padded.end(), 0);
     std::memcpy(padded.data(), data, size);
     const uint32_t menuLength = static_cast<uint32_t>(padded[menuLengthOffset]) |
                                 static_cast<uint32_t>(padded[menuLengthOffset + 1]) << 8 |
                                 static_cast<uint32_t>(padded[menuLengthOffset + 2]) << 16 |
                                 static_cast<uint32_t>(padded[menuLengthOffset + 3]) << 24;
-    if (menuLength == 0 || menuLength > static_cast<uint32_t>(menuRoom)) {
+    const bool menuInFile = size >= static_cast<size_t>(menuOffset) && menuLength <= size - menuOffset;
+    if (menuLength == 0 || menuLength > static_cast<uint32_t>(menuRoom) || !menuInFile) {
         showinfo();
         return 0;
     }
@@ -72,8 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setName(fwfilename, fwfilenameSize, linked);
     std::memset(biosmem, 0, sizeof biosmem);
     makebios();
-    std::vector<uint8_t> expected(padded.begin(), padded.begin() + menuOffset + menuLength);
-    expected.resize(static_cast<size_t>(imageSize), 0);
-    if (fileBytes(linked) != expected) std::abort();
+    // The linked image is the split image up to the menu's end, zeros behind it.
+    const std::vector<uint8_t> linkedFile = fileBytes(linked);
+    const size_t menuEnd = static_cast<size_t>(menuOffset) + menuLength;
+    if (linkedFile.size() != static_cast<size_t>(imageSize)) std::abort();
+    static const std::vector<uint8_t> zeros(static_cast<size_t>(imageSize), 0);
+    if (std::memcmp(linkedFile.data(), padded.data(), menuEnd) != 0) std::abort();
+    if (std::memcmp(linkedFile.data() + menuEnd, zeros.data(), linkedFile.size() - menuEnd) != 0) std::abort();
     return 0;
 }

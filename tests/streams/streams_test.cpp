@@ -2,6 +2,7 @@
 
 #include "streams/freader.h"
 #include "streams/fwriter.h"
+#include "streams/input_file.h"
 #include "streams/io_exception.h"
 #include "streams/limited_input.h"
 #include "streams/open_modes.h"
@@ -170,6 +171,67 @@ TEST(LimitedInput, StopsAtTheLimitAndStepsBack) {
     EXPECT_EQ(buffer[0], content[49]);
     EXPECT_EQ(buffer[10], content[59]);
     EXPECT_EQ(limited.read(buffer, 100), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A stream of `bytes` in memory, as the input reader sees a file.
+struct MemoryFile {
+    explicit MemoryFile(Bytes content) : bytes(std::move(content)) {
+        file = fmemopen(bytes.data(), bytes.size(), "rb");
+    }
+    ~MemoryFile() {
+        if (file != nullptr) std::fclose(file);
+    }
+    Bytes bytes;
+    std::FILE* file = nullptr;
+};
+
+TEST(InputFile, ReadsWholeOrSaysWhatWentWrong) {
+    // `expected` is the size a regular file had when it was opened (-1: a
+    // pipe); a file that gives fewer or more bytes changed while it was read.
+    struct Case {
+        const char* what;
+        size_t size;
+        long long expected;
+        size_t limit;
+        InputLoadResult result;
+    };
+    const Case cases[] = {
+        {"file read whole", 200000, 200000, 1 << 20, InputLoadResult::loaded},
+        {"pipe read whole", 200000, -1, 1 << 20, InputLoadResult::loaded},
+        {"file that shrank", 150000, 150564, 1 << 20, InputLoadResult::changed},
+        {"file that grew", 150564, 150000, 1 << 20, InputLoadResult::changed},
+        {"file exactly at the limit", 1000, 1000, 1000, InputLoadResult::loaded},
+        {"file over the limit", 1001, 1001, 1000, InputLoadResult::tooLarge},
+        {"pipe over the limit", 1001, -1, 1000, InputLoadResult::tooLarge},
+        {"empty pipe", 0, -1, 1000, InputLoadResult::loaded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryFile memory(randomBytes(c.size, 11));
+        ASSERT_NE(memory.file, nullptr);
+        Bytes read;
+        const InputLoad load = readInputStream(memory.file, c.expected, c.limit, read);
+        EXPECT_EQ(load.result, c.result);
+        if (c.result == InputLoadResult::loaded) {
+            EXPECT_EQ(read, memory.bytes);
+        }
+        if (c.result == InputLoadResult::changed) {
+            EXPECT_EQ(load.expected, static_cast<size_t>(c.expected));
+        }
+    }
+}
+
+TEST(InputFile, FolderAndMissingFileFailToOpen) {
+    ScratchDir dir;
+    Bytes read;
+    EXPECT_EQ(readInputFile(dir.path().string().c_str(), 100, read).result, InputLoadResult::openFailed);
+    const InputLoad missing = readInputFile(dir.file("missing").c_str(), 100, read);
+    EXPECT_EQ(missing.result, InputLoadResult::openFailed);
+    EXPECT_EQ(missing.error, ENOENT);
 }
 
 }  // namespace

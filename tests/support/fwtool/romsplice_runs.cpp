@@ -5,7 +5,7 @@
 #include "support/full_disk.h"
 
 ProgramRun runRomsplice(const std::vector<std::string>& arguments, const ScratchDir& dir) {
-    return runProgram(programUnderTest("PRESSLING_TEST_ROMSPLICE", ROMSPLICE_BINARY), arguments, dir.path().string());
+    return runProgram(romsplicePath(), arguments, dir.path().string());
 }
 
 ProgramRun runRomspliceWithFileSizeLimit(const std::vector<std::string>& arguments, const ScratchDir& dir,
@@ -40,3 +40,5 @@ Bytes makeImage(const Bytes& bios, const Bytes& menu) {
     std::copy(area.begin(), area.end(), image.begin() + menuLengthAt);
     return image;
 }
+
+std::string romsplicePath() { return programUnderTest("PRESSLING_TEST_ROMSPLICE", ROMSPLICE_BINARY); }

@@ -18,6 +18,9 @@ constexpr size_t menuAt = 32772;
 
 ProgramRun runRomsplice(const std::vector<std::string>& arguments, const ScratchDir& dir);
 
+// The path of the romsplice program under test.
+std::string romsplicePath();
+
 // Runs romsplice with the size of every file it writes limited to
 // `limitBytes` (a multiple of 512): a write past the limit fails with
 // "File too large", as a write onto a full disk fails.

@@ -1,0 +1,124 @@
+// The shared output set: all-or-none commits of two outputs, and the
+// removal of temporaries when a run is interrupted.
+#include "common/output_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Writes `bytes` into the output set as `path`, complete.
+void writeOutput(common::OutputFiles& outputs, const std::string& path, const Bytes& bytes) {
+    int error = 0;
+    std::FILE* file = outputs.open(path, error);
+    ASSERT_NE(file, nullptr) << error;
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    ASSERT_TRUE(outputs.finish(file, true, error)) << error;
+}
+
+TEST(OutputFiles, TwoOutputsTakeTheirNamesTogether) {
+    ScratchDir dir;
+    writeFile(dir.file("first"), Bytes{1, 1, 1});
+    writeFile(dir.file("second"), Bytes{2, 2, 2});
+    common::OutputFiles outputs;
+    writeOutput(outputs, dir.file("first"), Bytes{10});
+    writeOutput(outputs, dir.file("second"), Bytes{20});
+    EXPECT_EQ(readFile(dir.file("first")), (Bytes{1, 1, 1})) << "nothing changes before the commit";
+    std::string failed;
+    int error = 0;
+    ASSERT_TRUE(outputs.commit(failed, error)) << failed << " " << error;
+    EXPECT_EQ(readFile(dir.file("first")), (Bytes{10}));
+    EXPECT_EQ(readFile(dir.file("second")), (Bytes{20}));
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"first", "second"}));
+}
+
+TEST(OutputFiles, FailedSecondRenamePutsTheFirstOutputBack) {
+    // The second output's name is taken by a folder after it was opened, so
+    // its rename fails; the first output, already renamed, gets its older
+    // file back, or disappears again when it had none.
+    for (const bool olderFirst : {true, false}) {
+        SCOPED_TRACE(olderFirst ? "older first file" : "no older first file");
+        ScratchDir dir;
+        if (olderFirst) writeFile(dir.file("first"), Bytes{1, 1, 1});
+        std::set<std::string> expected = {"second"};
+        if (olderFirst) expected.insert("first");
+        {
+            common::OutputFiles outputs;
+            writeOutput(outputs, dir.file("first"), Bytes{10});
+            writeOutput(outputs, dir.file("second"), Bytes{20});
+            fs::create_directories(dir.path() / "second" / "inside");
+            std::string failed;
+            int error = 0;
+            EXPECT_FALSE(outputs.commit(failed, error));
+            EXPECT_EQ(failed, dir.file("second"));
+            EXPECT_NE(error, 0);
+            const std::vector<std::string> dropped = outputs.discard();
+            EXPECT_EQ(dropped, (std::vector<std::string>{dir.file("first"), dir.file("second")}));
+        }
+        if (olderFirst) {
+            EXPECT_EQ(readFile(dir.file("first")), (Bytes{1, 1, 1}));
+        }
+        EXPECT_EQ(namesIn(dir.path()), expected) << "no temporary or backup left";
+    }
+}
+
+TEST(OutputFiles, InterruptRemovesTheTemporaryAndEndsByTheSignal) {
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(number);
+        ScratchDir dir;
+        writeFile(dir.file("out"), Bytes{7, 7});
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            common::OutputFiles outputs;
+            int error = 0;
+            std::FILE* file = outputs.open(dir.file("out"), error);
+            if (file == nullptr) _exit(3);
+            std::fputs("half", file);
+            std::fflush(file);
+            raise(number);
+            _exit(4);  // not reached: the signal ends the process
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), number);
+        EXPECT_EQ(readFile(dir.file("out")), (Bytes{7, 7}));
+        EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"out"}));
+    }
+}
+
+TEST(OutputFiles, TemporaryIsCreatedBesideTheTargetOfALink) {
+    ScratchDir dir;
+    fs::create_directories(dir.path() / "real");
+    writeFile(dir.file("real/target"), Bytes{1});
+    fs::create_symlink("real/target", dir.path() / "link");
+    common::OutputFiles outputs;
+    int error = 0;
+    std::FILE* file = outputs.open(dir.file("link"), error);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(namesIn(dir.path() / "real").size(), 2u) << "the temporary lies beside the file it replaces";
+    std::fputc(9, file);
+    ASSERT_TRUE(outputs.finish(file, true, error));
+    std::string failed;
+    ASSERT_TRUE(outputs.commit(failed, error));
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "link"));
+    EXPECT_EQ(readFile(dir.file("real/target")), (Bytes{9}));
+}
+
+}  // namespace

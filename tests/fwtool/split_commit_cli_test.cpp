@@ -1,0 +1,80 @@
+// A split's two outputs take their names together or not at all, "saved"
+// is said only once they have them, and an image cut short is not split
+// into a menu padded with zeros.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "support/fwtool/romsplice_runs.h"
+#include "support/shell_runs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> names(const ScratchDir& dir) {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir.path())) found.insert(entry.path().filename().string());
+    return found;
+}
+
+const std::string infoLines = "firmware: unknown\nbios:     unknown\nmenu:     unknown\n";
+
+TEST(RomspliceSplitCommit, FailedSecondRenamePutsTheFirstFileBack) {
+    if (programsRunUnderWine() || !straceWorks()) GTEST_SKIP() << "needs strace to make the rename fail";
+    ScratchDir dir;
+    writeFile(dir.file("fw.bin"), makeImage(randomBytes(biosBytes, 81), randomBytes(100, 82)));
+    writeFile(dir.file("bios.bin"), Bytes{1, 1});
+    writeFile(dir.file("menu.gxb"), Bytes{2, 2});
+    const std::string romsplice = shellQuoted(romsplicePath());
+    // The second rename (the menu's) fails, as it does for another user's
+    // file in a shared sticky folder.
+    const ProgramRun run = runShell(
+        "strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 "
+        "-e inject=rename,renameat,renameat2:error=EACCES:when=2 " +
+            romsplice + " -s fw.bin",
+        dir.path().string());
+    EXPECT_EQ(run.status, failureStatus);
+    EXPECT_EQ(run.output, bannerText() + "file: fw.bin loaded (524288 bytes).\n" + infoLines +
+                              "error: couldnt save menu.gxb.\n"
+                              "error: cannot replace 'menu.gxb': Permission denied\n"
+                              "error: bios.bin left as it was.\n"
+                              "error: menu.gxb left as it was.\n");
+    EXPECT_EQ(readFile(dir.file("bios.bin")), (Bytes{1, 1}));
+    EXPECT_EQ(readFile(dir.file("menu.gxb")), (Bytes{2, 2}));
+    EXPECT_EQ(names(dir), (std::set<std::string>{"fw.bin", "bios.bin", "menu.gxb"}));
+}
+
+TEST(RomspliceSplitCommit, ImageCutInsideItsMenuIsRefusedWithBothLengths) {
+    ScratchDir dir;
+    Bytes image = makeImage(randomBytes(biosBytes, 83), randomBytes(10000, 84));
+    image.resize(menuAt + 7228);  // cut 2772 bytes into the menu
+    writeFile(dir.file("fw.bin"), image);
+    const ProgramRun run = runRomsplice({"-s", "fw.bin"}, dir);
+    EXPECT_EQ(run.status, failureStatus);
+    EXPECT_EQ(run.output, bannerText() + "file: fw.bin loaded (40000 bytes).\n" + infoLines +
+                              "error: fw.bin states a menu of 10000 bytes, but the file holds only 7228 bytes of it.\n"
+                              "error: bios.bin left as it was.\n");
+    EXPECT_EQ(names(dir), (std::set<std::string>{"fw.bin"}));
+
+    // Cut right behind its menu, the image splits as before.
+    Bytes whole = makeImage(randomBytes(biosBytes, 83), randomBytes(7228, 84));
+    whole.resize(menuAt + 7228);
+    writeFile(dir.file("fw.bin"), whole);
+    EXPECT_EQ(runRomsplice({"-s", "fw.bin"}, dir).status, 0);
+    EXPECT_EQ(fs::file_size(dir.file("menu.gxb")), 7228u);
+}
+
+TEST(RomspliceSplitCommit, FolderNamedAsAnOutputSavesNothing) {
+    ScratchDir dir;
+    writeFile(dir.file("fw.bin"), makeImage(randomBytes(biosBytes, 85), randomBytes(100, 86)));
+    fs::create_directory(dir.path() / "d");
+    const ProgramRun run = runRomsplice({"-s", "fw.bin", "-b", "b2.bin", "-m", "d"}, dir);
+    EXPECT_EQ(run.status, failureStatus);
+    EXPECT_EQ(run.output.find("saved"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("error: cannot open 'd': Is a directory\n"), std::string::npos) << run.output;
+    EXPECT_EQ(names(dir), (std::set<std::string>{"fw.bin", "d"}));
+}
+
+}  // namespace
