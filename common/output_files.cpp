@@ -64,6 +64,8 @@ std::FILE* OutputFiles::open(const std::string& path, int& error) {
             }
             std::fclose(probe);
         }
+        // An interrupt waits until the new file is registered for removal.
+        InterruptShield shield;
         output.stream = createTemporaryBeside(output.target, output.temporary, error);
         if (output.stream != nullptr) {
             output.registration = registerTemporary(output.temporary.string());

@@ -180,7 +180,12 @@ TEST_F(Edges, InterruptedRunLeavesTheOlderOutputAndNoTemporary) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), number) << "ends by the signal: a shell reports 128 + its number";
         EXPECT_EQ(output("out.fxe"), (Bytes{1, 2, 3}));
-        EXPECT_EQ(names(), (std::set<std::string>{"in.gxb", "out.fxe"}));
+        const std::set<std::string> left = names();
+        EXPECT_EQ(left, (std::set<std::string>{"in.gxb", "out.fxe"})) << "left: " << [&] {
+            std::string list;
+            for (const std::string& name : left) list += name + " ";
+            return list;
+        }();
     }
 }
 
