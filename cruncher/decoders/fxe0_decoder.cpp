@@ -53,6 +53,16 @@ private:
     int bitsLeft = 0;
 };
 
+// Appends `length` bytes copied from `distance` bytes back, overlapping as
+// the format means (distance 1 repeats the last byte).
+void copyMatch(std::vector<uint8_t>& output, size_t distance, size_t length) {
+    const size_t start = output.size();
+    output.resize(start + length);
+    uint8_t* to = output.data() + start;
+    const uint8_t* from = to - distance;
+    for (size_t i = 0; i < length; ++i) to[i] = from[i];
+}
+
 uint32_t littleEndian32(const std::vector<uint8_t>& bytes, size_t at) {
     return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
 }
@@ -117,7 +127,7 @@ std::vector<uint8_t> decodeFxe0(const std::vector<uint8_t>& crunched) {
             }
             if (distance > output.size()) malformed("match reaches before the start");
             if (output.size() + length > expectedLength) malformed("unpacks to more than the length word");
-            for (size_t i = 0; i < length; ++i) output.push_back(output[output.size() - distance]);
+            copyMatch(output, distance, length);
         }
         at = end;
     }

@@ -76,6 +76,14 @@ public:
                 groups.push_back(Group{static_cast<uint32_t>(code * unit + (unit - 1)),
                                        static_cast<int64_t>(i) - static_cast<int64_t>(code), length});
             }
+            if (length <= quickBits) {
+                const uint32_t first = static_cast<uint32_t>(code) << (quickBits - length);
+                const uint32_t count = 1u << (quickBits - length);
+                for (uint32_t j = 0; j < count; ++j) {
+                    quickTable[first + j] =
+                        QuickEntry{static_cast<int16_t>(keys[i] & 0xFFFF), static_cast<int16_t>(length)};
+                }
+            }
             ++code;
             if (i + 1 < keys.size()) code <<= static_cast<int32_t>(keys[i + 1] >> 16) - length;
         }
@@ -83,6 +91,13 @@ public:
 
     int32_t decode(BitReader& reader) const {
         const uint32_t window = reader.peekWindow();
+        // Codes of up to quickBits bits are found in one look-up; longer ones
+        // (and bit patterns that start no code) go through the groups.
+        const QuickEntry quick = quickTable[window >> (32 - quickBits)];
+        if (quick.length != 0) {
+            reader.take(quick.length);
+            return quick.symbol;
+        }
         for (const Group& group : groups) {
             if (group.limit < window) continue;
             const int64_t position = static_cast<int64_t>(window >> (32 - group.length)) + group.base;
@@ -95,11 +110,17 @@ public:
     }
 
 private:
+    static constexpr int32_t quickBits = 10;
     struct Group {
         uint32_t limit;
         int64_t base;
         int32_t length;
     };
+    struct QuickEntry {
+        int16_t symbol = 0;
+        int16_t length = 0;  // 0: no code of up to quickBits bits starts here
+    };
+    QuickEntry quickTable[1 << quickBits] = {};
     std::vector<int32_t> symbols;
     std::vector<Group> groups;
     size_t chunkOffset;
@@ -133,7 +154,11 @@ void decodeChunk(const uint8_t* data, size_t size, size_t chunkOffset, size_t ex
             if (d > 0) distance += reader.take(d);
             if (distance > out.size()) fail("match reaches before the start of the output", chunkOffset);
             if (out.size() + length > expectedLength) fail("more bytes than the length word states", chunkOffset);
-            for (size_t i = 0; i < length; ++i) out.push_back(out[out.size() - distance]);
+            const size_t start = out.size();
+            out.resize(start + length);
+            uint8_t* to = out.data() + start;
+            const uint8_t* from = to - distance;
+            for (size_t i = 0; i < length; ++i) to[i] = from[i];
         }
         if (out.size() - chunkStart > maxChunkOutput) fail("chunk codes more than 32767 bytes", chunkOffset);
     }
@@ -156,6 +181,8 @@ std::vector<uint8_t> decodeFxe2(const std::vector<uint8_t>& crunched) {
                                   (uint32_t{crunched[7]} << 24);
 
     std::vector<uint8_t> out;
+    // Never straight to what an untrusted length word claims.
+    out.reserve(std::min<size_t>(expectedLength, 64 * crunched.size()));
     size_t position = 8;
     for (;;) {
         if (position + 2 > crunched.size()) fail("data ends without the end marker", position);

@@ -1,6 +1,7 @@
 #include "driver/self_check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -16,6 +17,7 @@ std::string unpacksTo(const uint8_t* crunched, size_t size, const uint8_t* expec
     if (unpacked.size() != length) {
         return "it unpacks to " + std::to_string(unpacked.size()) + " bytes instead of " + std::to_string(length);
     }
+    if (length == 0 || std::memcmp(unpacked.data(), expected, length) == 0) return "";
     const auto difference = std::mismatch(unpacked.begin(), unpacked.end(), expected);
     if (difference.first != unpacked.end()) {
         return "it unpacks to other bytes (the first difference at offset " +
