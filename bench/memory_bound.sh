@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Peak resident memory of `pressling -d` on a 64 KB and a 64 MB input, for
-# the chunked algorithms FXE0 and FXE2: the match finder's tables bound it,
-# not the input size.
+# the chunked algorithms FXE0 and FXE2: the match finder's tables, plus the
+# input (read whole, once), the crunched data and the unpacked copy that the
+# self-check compares, so about three times the input on top of the tables.
 # Usage: bench/memory_bound.sh [path/to/pressling]
 set -euo pipefail
 cd "$(dirname "$0")/.."
