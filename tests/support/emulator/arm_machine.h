@@ -49,6 +49,11 @@ public:
     void write(uint32_t address, const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> read(uint32_t address, uint32_t size);
     void allowWrites(MemoryRange range) { writable.push_back(range); }
+    // Forgets the allowed write and read ranges, for a machine used again.
+    void forgetAllowedRanges() {
+        writable.clear();
+        readable.clear();
+    }
     // Once any range is allowed here, a data read anywhere else fails the run;
     // the system area that SWI 0x0F points into stays readable.
     void allowReads(MemoryRange range) { readable.push_back(range); }
