@@ -14,40 +14,35 @@
         .equ    CAREFUL_BASE, 0         @ plus_0 of the careful slots
         .equ    INPUT_LIMIT, 4          @ no chunk word is read from here on
         .equ    LENGTH, 8               @ the unpacked length
+        .equ    PLAIN_BASE, 12          @ plus_0 of the plain slots
         .equ    FRAME, 16
 
         .global unpress_fxe0
         .type   unpress_fxe0, %function
         .p2align 4
+fxe0_section:
 unpress_fxe0:
         UNPRESS_ENTRY '0', fxe0_return
         sub     sp, sp, #FRAME
         str     r4, [sp, #LENGTH]
-        add     r0, r0, #8
-        add     r5, r0, r4, lsl #1              @ twice the length and 1 KB:
-        add     r5, r5, #1024                   @ no stream is near that long
-        str     r5, [sp, #INPUT_LIMIT]
-        adr     r5, careful_8
-        sub     r5, r5, #256
+        adr     r5, item_8 - 256
+        str     r5, [sp, #PLAIN_BASE]
+        add     r5, r5, #(careful_8 - item_8)
         str     r5, [sp, #CAREFUL_BASE]
         add     guard, r1, r4
         sub     guard, guard, #9
         sub     output, r1, #1
-        mov     input, r0
-        adr     plus_0, item_8
-        sub     plus_0, plus_0, #256
-        mov     pos_base, plus_0, lsr #4
-        sub     pos_base, pos_base, #1
-        b       next_chunk
+        add     input, r0, #8
+        add     r5, input, r4, lsl #2           @ four times the length: no
+        str     r5, [sp, #INPUT_LIMIT]          @ stream is near that long
 
         FXE0_CHUNKS 0
 
 fxe0_end:                                       @ exactly the length written?
         sub     r0, output, guard
         cmp     r0, #8
-        bne     fxe0_malformed
-        ldr     r0, [sp, #LENGTH]
-        b       fxe0_leave
+        ldreq   r0, [sp, #LENGTH]
+        beq     fxe0_leave
 fxe0_overrun:
 fxe0_malformed:
         mov     r0, #UNPRESS_ERROR_MALFORMED

@@ -20,3 +20,5 @@ rm -f "$out/libunpress.a"
 # shellcheck disable=SC2086 # the object list splits on purpose
 "${prefix}ar" rcs "$out/libunpress.a" $objects
 cp "$root/device/unpress.h" "$out/unpress.h"
+# The code bytes of each member, for the benchmarks and the README.
+"${prefix}size" "$out/libunpress.a" | awk 'NR > 1 { sub(/\.o$/, "", $6); sub(/ .*/, "", $6); print $6, $1 }' > "$out/sizes.txt"

@@ -2,8 +2,7 @@
 # Installs what the tests need on Debian: the build tools, GoogleTest, the
 # unicorn CPU emulator, GNU binutils and gcc for ARM (the device library and
 # its test callers, built with -ffreestanding -nostdlib), pkg-config, and
-# clang-format
-# for the style check.
+# clang-format for the style check.
 set -euo pipefail
 "$(dirname "$0")/install_packages.sh" cmake g++ make libgtest-dev googletest libunicorn-dev \
   binutils-arm-none-eabi gcc-arm-none-eabi pkg-config clang-format git

@@ -19,7 +19,8 @@ std::vector<uint8_t> words(std::initializer_list<uint32_t> values) {
 DeviceMachine::DeviceMachine(const std::vector<uint8_t>& callerImage, uint32_t junkSeed)
     : image(callerImage), machine(std::make_unique<ArmMachine>(junkSeed)) {}
 
-DeviceResult DeviceMachine::call(const DeviceCall& call, uint64_t instructionLimit) {
+DeviceResult DeviceMachine::call(const DeviceCall& call, uint64_t instructionLimit,
+                                 std::map<uint32_t, uint64_t>* profile) {
     using namespace device_layout;
     const uint32_t paddedSize = static_cast<uint32_t>((call.crunched.size() + 3) & ~size_t{3});
     if (call.capacity > work - output || call.crunched.size() > output - crunched - 4 ||
@@ -37,6 +38,7 @@ DeviceResult DeviceMachine::call(const DeviceCall& call, uint64_t instructionLim
     machine->allowWrites({work, work + call.workBytes});
     machine->allowWrites({stackBottom, ArmMachine::ramBase + ArmMachine::ramSize});
     machine->instructionLimit = instructionLimit;
+    machine->blockProfile = profile;
 
     DeviceResult result;
     result.before = machine->read(output, call.capacity);

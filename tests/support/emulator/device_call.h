@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,9 @@ class DeviceMachine {
 public:
     // `callerImage`: the caller's bytes, linked at 0x0C000000.
     explicit DeviceMachine(const std::vector<uint8_t>& callerImage, uint32_t junkSeed = 0x2545F491u);
-    DeviceResult call(const DeviceCall& call, uint64_t instructionLimit = 400000000);
+    // With `profile`, counts the executed instructions per basic-block address into it.
+    DeviceResult call(const DeviceCall& call, uint64_t instructionLimit = 400000000,
+                      std::map<uint32_t, uint64_t>* profile = nullptr);
 
 private:
     std::vector<uint8_t> image;
