@@ -23,8 +23,15 @@
  *
  * In-place unpacking: the crunched data (its length rounded up to a
  * multiple of 4, as pressling writes it) may lie at the very end of the
- * output buffer when the buffer is at least the unpacked length plus the
- * format's margin, UNPRESS_FXEn_MARGIN(length), long.
+ * output buffer when the buffer is at least the unpacked length rounded up
+ * to a multiple of 4, plus the format's margin UNPRESS_FXEn_MARGIN(length),
+ * long (UNPRESS_IN_PLACE_CAPACITY). The decoder then never overwrites a
+ * crunched byte before it has read it. The margins allow for the most
+ * that a stretch of pressling's output can grow against the bytes it
+ * codes: 1/8 (a literal costs 9 bits in FXE0, and no more in the others
+ * for data that pressling writes), the chunk words and, for FXE2, one
+ * chunk's code tables. Most data needs far less (a few bytes for the
+ * sample programs and pictures); random bytes come closest.
  */
 #ifndef UNPRESS_H
 #define UNPRESS_H
@@ -49,10 +56,13 @@ extern "C" {
 #define UNPRESS_FXE3_WORK_BYTES 28736
 #define UNPRESS_WORK_BYTES UNPRESS_FXE3_WORK_BYTES /* enough for any format */
 
-/* The in-place margins: bytes beyond the unpacked length. */
-#define UNPRESS_FXE0_MARGIN(length) (16u + (length) / 8u)
-#define UNPRESS_FXE2_MARGIN(length) (32u + (length) / 8u)
-#define UNPRESS_FXE3_MARGIN(length) (32u + (length) / 8u)
+/* The in-place margins: bytes beyond the unpacked length rounded up to 4,
+ * multiples of 4 themselves (at least 1/8 of the length, plus 1/2048 for
+ * FXE0's chunk words, plus 16, 512 or 64). */
+#define UNPRESS_FXE0_MARGIN(length) (20u + 4u * ((length) / 32u + (length) / 8192u))
+#define UNPRESS_FXE2_MARGIN(length) (516u + 4u * ((length) / 32u))
+#define UNPRESS_FXE3_MARGIN(length) (68u + 4u * ((length) / 32u))
+#define UNPRESS_IN_PLACE_CAPACITY(length, margin) ((((length) + 3u) & ~3u) + (margin))
 
 /* The unpacked length of crunched data, from its header. */
 #define UNPRESS_LENGTH(crunched)                                                                          \

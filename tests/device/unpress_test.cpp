@@ -31,7 +31,10 @@ constexpr int32_t errorAlignment = -5;
 
 uint32_t workBytes(int algorithm) { return algorithm == 0 ? 0 : algorithm == 2 ? 3024 : 28736; }
 
-uint32_t margin(int algorithm, uint32_t length) { return (algorithm == 0 ? 16 : 32) + length / 8; }
+// UNPRESS_FXEn_MARGIN.
+uint32_t margin(int algorithm, uint32_t length) {
+    return algorithm == 0 ? 20 + 4 * (length / 32 + length / 8192) : (algorithm == 2 ? 516 : 68) + 4 * (length / 32);
+}
 
 // `pressling -d -A algorithm` of `input`.
 Bytes crunch(const Bytes& input, int algorithm) {
@@ -96,6 +99,24 @@ TEST_P(DeviceRoundTrip, UnpacksInPlaceAtTheMargin) {
     call.workBytes = workBytes(algorithm);
     call.inPlace = true;
     expectUnpacked(machine("thumb").call(call), input);
+}
+
+// Random bytes, which grow the most when crunched, from a single byte to
+// more than two chunks of FXE0 and FXE2.
+TEST(DeviceInPlace, HoldsForRandomBytesAtTheMargin) {
+    for (int algorithm : {0, 2, 3}) {
+        for (uint32_t length : {1u, 100u, 5000u, 70000u}) {
+            const Bytes input = randomBytes(length, length + static_cast<uint32_t>(algorithm));
+            DeviceCall call;
+            call.entry = algorithm;
+            call.crunched = crunch(input, algorithm);
+            call.capacity = ((length + 3) & ~3u) + margin(algorithm, length);
+            call.workBytes = workBytes(algorithm);
+            call.inPlace = true;
+            SCOPED_TRACE("FXE" + std::to_string(algorithm) + ", " + std::to_string(length) + " bytes");
+            expectUnpacked(machine("arm").call(call), input);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, DeviceRoundTrip,
