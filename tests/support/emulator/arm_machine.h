@@ -26,6 +26,7 @@ struct ClockCall {
 
 struct ArmRun {
     bool started = false;          // reached SWI 0x05 with nothing wrong before
+    bool stopped = false;          // reached the stop address with nothing wrong before
     std::string failure;           // what went wrong, empty otherwise
     uint32_t startAddress = 0;     // r0 at SWI 0x05
     uint32_t startBuffer = 0;      // r1 at SWI 0x05
@@ -63,8 +64,14 @@ public:
     uint64_t instructionLimit = 400000000;  // counted as runaway beyond this
     // When set, receives the executed instructions per basic-block address.
     std::map<uint32_t, uint64_t>* blockProfile = nullptr;
+    // When not 0, the run also ends, as it should, once pc reaches it.
+    uint32_t stopAddress = 0;
 
-    // Runs from `entry` until SWI 0x05, a fault, a failed check or the limit.
+    // Maps a writable 4 KB page of device registers at `address`.
+    void mapRegisterPage(uint32_t address);
+
+    // Runs from `entry` until SWI 0x05 (or the stop address), a fault, a failed
+    // check or the limit.
     ArmRun run(uint32_t entry);
 
 private:
