@@ -13,8 +13,10 @@
  *
  * The functions are ARM code for ARMv4T that returns with bx, so ARM and
  * Thumb code may call them; they follow the ARM procedure call standard,
- * keep r4 to r11 and the stack 8-byte aligned, use at most 48 bytes of
- * stack and keep no state between calls.
+ * keep r4 to r11 and the stack 8-byte aligned, use at most 56 bytes of
+ * stack and keep no state between calls. FXE2 and FXE3 point sp at their
+ * working memory while they decode (exception handlers run on their own
+ * banked stacks).
  *
  * Each returns the number of bytes written (the unpacked length), or one
  * of the negative UNPRESS_ERROR_ codes. When the unpacked length exceeds
