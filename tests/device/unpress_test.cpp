@@ -267,6 +267,7 @@ TEST_P(DeviceDamagedStreams, NeverWriteOutsideTheBuffers) {
         call.crunched = damaged;
         call.capacity = length;
         call.workBytes = workBytes(algorithm);
+        call.checkReads = false;
         const DeviceResult result = machine("arm").call(call, 20000000);
         ASSERT_EQ(result.failure, "") << "case " << i;
         ASSERT_TRUE(result.returned == static_cast<int32_t>(length) || result.returned == errorMalformed)

@@ -37,6 +37,14 @@ DeviceResult DeviceMachine::call(const DeviceCall& call, uint64_t instructionLim
     machine->allowWrites({output, output + call.capacity});
     machine->allowWrites({work, work + call.workBytes});
     machine->allowWrites({stackBottom, ArmMachine::ramBase + ArmMachine::ramSize});
+    if (call.checkReads) {
+        machine->allowReads({ArmMachine::ramBase, ArmMachine::ramBase + static_cast<uint32_t>(image.size())});
+        machine->allowReads({callBlock, callBlock + 20});
+        machine->allowReads({crunchedAt, crunchedAt + paddedSize});
+        machine->allowReads({output, output + call.capacity});
+        machine->allowReads({work, work + call.workBytes});
+        machine->allowReads({stackBottom, ArmMachine::ramBase + ArmMachine::ramSize});
+    }
     machine->instructionLimit = instructionLimit;
     machine->blockProfile = profile;
 

@@ -4,7 +4,8 @@
 // block, calls unpress or one of unpress_fxe0/2/3 and hands the result to
 // SWI 0x05. The machine allows writes only to the output buffer, the
 // declared working memory and the top 64 KB of RAM (the caller's stack), so
-// that every write of the library outside them fails the run.
+// that every write of the library outside them fails the run, and reads
+// only there and in the crunched data.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,10 @@ struct DeviceCall {
     uint32_t workBytes = 0;      // working memory passed (and writable)
     bool inPlace = false;        // the crunched data ends the output buffer
     uint32_t crunchedShift = 0;  // bytes added to the crunched data's 4-aligned address
+    // Reads allowed only in the caller, its call block, the crunched data
+    // (up to its padding), the output buffer, the working memory and the
+    // stack; off for damaged streams, which may read anywhere.
+    bool checkReads = true;
 };
 
 struct DeviceResult {
