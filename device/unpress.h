@@ -8,8 +8,8 @@
  * the same decoding loop as its stub, built for any address and with every
  * write checked: whatever the input, nothing is written outside the output
  * buffer and the working memory. The input is only read; a damaged stream
- * may make a decoder read somewhat past the crunched data and before the
- * output buffer.
+ * may make a decoder read somewhat past the crunched data, before the
+ * output buffer and (FXE2) up to 1 KB past the working memory.
  *
  * The functions are ARM code for ARMv4T that returns with bx, so ARM and
  * Thumb code may call them; they follow the ARM procedure call standard,

@@ -214,6 +214,36 @@ TEST(DeviceAlignment, Fxe0AndFxe3TakeAnyAddress) {
     }
 }
 
+// FXE0 and FXE2 end with a marker: a length word one off either way is
+// seen, and so is an odd FXE2 chunk length (its next chunk word would not
+// be a halfword).
+TEST(DeviceDamage, SeenByTheChunkedFormats) {
+    const Bytes input = dataFile("device/shutter-11025.s8");
+    for (int algorithm : {0, 2}) {
+        const Bytes crunched = crunchedSample("device/shutter-11025.s8", algorithm);
+        std::vector<std::pair<std::string, Bytes>> damaged;
+        for (int change : {-1, 1}) {
+            Bytes bytes = crunched;
+            bytes[4] = static_cast<uint8_t>(bytes[4] + change);  // 9616 = 0x2590: no carry
+            damaged.emplace_back("length " + std::to_string(change), bytes);
+        }
+        if (algorithm == 2) {
+            Bytes bytes = crunched;
+            bytes[8] ^= 1;
+            damaged.emplace_back("odd chunk length", bytes);
+        }
+        for (const auto& [what, bytes] : damaged) {
+            DeviceCall call;
+            call.crunched = bytes;
+            call.capacity = static_cast<uint32_t>(input.size()) + 1;
+            call.workBytes = workBytes(algorithm);
+            const DeviceResult result = machine("arm").call(call);
+            EXPECT_EQ(result.failure, "") << "FXE" << algorithm << ", " << what;
+            EXPECT_EQ(result.returned, errorMalformed) << "FXE" << algorithm << ", " << what;
+        }
+    }
+}
+
 // A small input of text and picture bytes, crunched, then damaged in many
 // ways: a few bytes changed, a tail cut off and filled with junk, the
 // length word changed. Each damaged stream runs through the library with
@@ -235,7 +265,7 @@ TEST_P(DeviceDamagedStreams, NeverWriteOutsideTheBuffers) {
         state ^= state << 5;
         return state % bound;
     };
-    const int cases = 1200;
+    const int cases = 2000;
     int unpacked = 0;
     int refused = 0;
     for (int i = 0; i < cases; ++i) {
