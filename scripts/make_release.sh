@@ -5,6 +5,9 @@
 #   pressling-<version>-linux-x86_64.tar.gz    bin/, share/doc/pressling/
 #   pressling-<version>-windows-x86_64.zip     flat, plus licenses/ for the
 #                                              MinGW-w64 runtime
+# Both also hold the device library (device/: libunpress.a, unpress.h) and
+# the example examples/show_picture with its program show_picture.gxb,
+# built with the ARM toolchain (scripts/build_example.sh).
 # into build/release-packages (or the folder given as the first argument).
 # The version is the one of project() in the top CMakeLists.txt.
 # It fails when a Windows program imports any DLL that is not part of
@@ -31,6 +34,11 @@ scripts/install_packages.sh binutils-mingw-w64-x86-64
 cmake -S . -B build/release-linux -DCMAKE_BUILD_TYPE=Release -DPRESSLING_TESTS=OFF
 cmake --build build/release-linux -j"$(nproc)" --target pressling romsplice
 scripts/build_windows.sh build/release-windows
+scripts/install_packages.sh binutils-arm-none-eabi gcc-arm-none-eabi
+scripts/build_example.sh build/release-device build/release-linux/cruncher/pressling 2
+for tree in build/release-linux build/release-windows; do
+  cmake -S . -B "$tree" -DPRESSLING_DEVICE_DIR="$root/build/release-device" >/dev/null
+done
 
 stage=$out/stage
 rm -rf "$stage"
