@@ -53,6 +53,12 @@ std::FILE* OutputFiles::open(const std::string& path, int& error) {
         error = errno != 0 ? errno : EIO;
     } else {
         output.target = followLinks(path);
+        // A file that its owner may not write is protected: it is kept, for
+        // root as for any user.
+        if (exists && (status.permissions() & fs::perms::owner_write) == fs::perms::none) {
+            error = EACCES;
+            return nullptr;
+        }
         if (exists) {
             // Opening without truncating asks the system whether the file
             // may be written, exactly as opening it in place would.

@@ -14,7 +14,9 @@
 // it is written directly. An output given through a symbolic link replaces
 // the file at the link's end, so the link stays a link; an existing file's
 // permission bits carry over to its replacement, and an existing file that
-// may not be written is refused, as opening it in place would refuse it.
+// may not be written is refused, as opening it in place would refuse it; a
+// file without write permission for its owner is refused even for root,
+// as gzip and xz keep such a file.
 //
 // Temporaries are removed when the process is interrupted
 // (interrupt_cleanup.h) and when the set is discarded or destroyed.

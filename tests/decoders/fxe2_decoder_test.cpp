@@ -110,6 +110,13 @@ TEST(Fxe2Decoder, RejectsHandMadeChunks) {
     } cases[] = {
         // Every code-length value with a 1-bit code: 16 codes cannot share 2 bit patterns.
         {"over-filled length code", 1, repeat("001", 16), "over-fill"},
+        // Over-filled by exactly one code: three 1-bit codes (values 0, 1, 2)
+        // where two fit.
+        {"length code one code too full", 1, repeat("001", 3) + repeat("000", 13), "over-fill"},
+        // The same in the main code: 'A', 'B' and the end symbol with 1-bit codes.
+        {"main code one code too full", 1,
+         std::string("001001") + repeat("000", 14) + repeat("0", 65) + "11" + repeat("0", 189) + "1" + repeat("0", 120),
+         "over-fill"},
         // Only value 0 has a code: every main length is 0, no symbol can be decoded.
         {"empty main code", 1, "001" + repeat("000", 15) + repeat("0", 377) + "0000", "no code starts"},
         // The main code holds only symbol 258 (a match) and the end: a match first.

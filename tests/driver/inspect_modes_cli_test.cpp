@@ -104,6 +104,21 @@ TEST(InspectModes, DamagedFilesFailWithTheCheckThatCaughtThem) {
         Bytes clock = good;
         clock[stub + 56] = 1;
         damages.push_back({"odd clock word", clock, "stub: clock words"});
+        // Each word that -T promises to check, changed alone.
+        const auto withWord = [&good](size_t at, uint32_t value) {
+            Bytes changed = good;
+            for (int i = 0; i < 4; ++i) changed[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+            return changed;
+        };
+        const uint32_t programSize = static_cast<uint32_t>(good.size() - fxeHeaderSize);
+        damages.push_back(
+            {"FXE header's copy of the program size", withWord(1116, programSize + 4), "FXE header: program size"});
+        damages.push_back({"FXE header's end word", withWord(1124, 0), "FXE header: wrong fixed words"});
+        damages.push_back({"stub's end word", withWord(stub + 16, wordAt(good, stub + 16) + 4), "stub: end words"});
+        damages.push_back(
+            {"stub's copy of the end word", withWord(stub + 24, wordAt(good, stub + 24) + 4), "stub: end words"});
+        damages.push_back({"clock frequency alone fast", withWord(stub + 56, 132000000), "stub: clock words"});
+        damages.push_back({"clock setting alone fast", withWord(stub + 60, 0x24001), "stub: clock words"});
         for (const Damage& damage : damages) {
             SCOPED_TRACE(std::string(damage.name) + " -A " + algorithm);
             writeFile(dir.file("bad.fxe"), damage.file);
@@ -117,6 +132,21 @@ TEST(InspectModes, DamagedFilesFailWithTheCheckThatCaughtThem) {
             EXPECT_NE(unpack.errors.find("** Error: 'bad.fxe' does not unpack: "), std::string::npos);
             EXPECT_FALSE(fs::exists(dir.file("out.gxb")));
         }
+    }
+}
+
+TEST(InspectModes, GxbOutputWithAnotherRunAddressFails) {
+    ScratchDir dir;
+    writeFile(dir.file("in.gxb"), smallProgram(30000));
+    for (const char* algorithm : {"0", "2", "3"}) {
+        SCOPED_TRACE(algorithm);
+        ASSERT_EQ(run(dir, {"-g", "-A", algorithm, "in.gxb", "good.gxb"}).status, 0);
+        Bytes moved = readFile(dir.file("good.gxb"));
+        moved[52] += 4;  // the run address, one word further
+        writeFile(dir.file("bad.gxb"), moved);
+        const ProgramRun test = run(dir, {"-T", "bad.gxb"});
+        EXPECT_EQ(test.status, 1);
+        EXPECT_NE(test.output.find("bad.gxb: FAILED: stub: run address "), std::string::npos) << test.output;
     }
 }
 

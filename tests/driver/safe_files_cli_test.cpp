@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -13,6 +14,7 @@
 
 #include "support/full_disk.h"
 #include "support/run_program.h"
+#include "support/shell_runs.h"
 #include "support/test_files.h"
 #include "support/test_programs.h"
 
@@ -199,6 +201,38 @@ TEST_F(SafeFiles, CrunchedInputsAreRefused) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.errors, "** Error: 'foreign.fxe' is an FXE file, not a GXB program image..\n");
     EXPECT_FALSE(fs::exists(dir.file("again")));
+
+    // Bare data (-d) may hold any file, another program's FXE file too; only
+    // pressling's own output is refused as already crunched.
+    const ProgramRun bare = run({"-d", "foreign.fxe", "foreign.raw"});
+    EXPECT_EQ(bare.status, 0) << bare.errors;
+    ASSERT_EQ(run({"-u", "foreign.raw", "back.fxe"}).status, 0);
+    EXPECT_EQ(readFile(dir.file("back.fxe")), foreign);
+}
+
+TEST_F(SafeFiles, ReadOnlyOlderOutputIsNotReplaced) {
+    // A file without write permission is kept, for root as for any user
+    // (gzip and xz refuse to replace it too); CI runs as root, so the run is
+    // made once more as the unprivileged user "nobody" where that can be done.
+    if (programsRunUnderWine()) GTEST_SKIP() << "POSIX permission bits";
+    writeFile(dir.file("in.txt"), dataFile("licenses.txt"));
+    writeFile(dir.file("kept.raw"), std::string("older"));
+    fs::permissions(dir.file("kept.raw"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir.path(), fs::perms::all);  // "nobody" may create a temporary file here
+    const std::string pressling = shellQuoted(programUnderTest("PRESSLING_TEST_PRESSLING", PRESSLING_BINARY));
+    std::vector<std::string> asUsers = {""};
+    if (geteuid() == 0 && runShell("command -v setpriv", "").status == 0) {
+        asUsers.push_back("setpriv --reuid=65534 --regid=65534 --clear-groups ");
+    }
+    for (const std::string& asUser : asUsers) {
+        SCOPED_TRACE(asUser.empty() ? "as this user" : "as nobody");
+        const Snapshot before = snapshot(dir.path());
+        const ProgramRun result = runShell(asUser + pressling + " -d in.txt kept.raw", dir.path().string());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors,
+                  "** Error: failed to open file 'kept.raw'..\n** Error: cannot open 'kept.raw': Permission denied\n");
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
 }
 
 }  // namespace

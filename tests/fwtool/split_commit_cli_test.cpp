@@ -73,7 +73,11 @@ TEST(RomspliceSplitCommit, FolderNamedAsAnOutputSavesNothing) {
     const ProgramRun run = runRomsplice({"-s", "fw.bin", "-b", "b2.bin", "-m", "d"}, dir);
     EXPECT_EQ(run.status, failureStatus);
     EXPECT_EQ(run.output.find("saved"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("error: cannot open 'd': Is a directory\n"), std::string::npos) << run.output;
+    // Windows says "Permission denied" where Unix says "Is a directory".
+    EXPECT_NE(run.output.find(programsRunUnderWine() ? "error: cannot open 'd': "
+                                                     : "error: cannot open 'd': Is a directory\n"),
+              std::string::npos)
+        << run.output;
     EXPECT_EQ(names(dir), (std::set<std::string>{"fw.bin", "d"}));
 }
 

@@ -49,6 +49,26 @@ bool waitWithLimit(pid_t child, int& waitStatus) {
     }
 }
 
+// Wine draws a Windows program's console output on a terminal with escape
+// sequences: the cursor hidden and shown around each character, a space as
+// "erase to the end of the line, one column on". Back to the plain text.
+std::string withoutTerminalDrawing(const std::string& text) {
+    std::string plain;
+    for (size_t at = 0; at < text.size();) {
+        if (text[at] != '\x1B' || at + 1 >= text.size() || text[at + 1] != '[') {
+            plain += text[at++];
+            continue;
+        }
+        size_t end = at + 2;
+        while (end < text.size() && !(text[end] >= '@' && text[end] <= '~')) ++end;
+        if (end >= text.size()) break;
+        const std::string parameters = text.substr(at + 2, end - at - 2);
+        if (text[end] == 'C') plain.append(parameters.empty() ? 1 : std::stoul(parameters), ' ');
+        at = end + 1;
+    }
+    return plain;
+}
+
 }  // namespace
 
 std::string programUnderTest(const char* variable, const char* builtPath) {
@@ -135,7 +155,7 @@ ProgramRun runProgramOnTerminal(const std::string& program, const std::vector<st
     run.output = output;
     run.errors.assign(err.begin(), err.end());
     if (programsRunUnderWine()) {
-        run.output = withUnixLineEnds(run.output);
+        run.output = withUnixLineEnds(withoutTerminalDrawing(run.output));
         run.errors = withUnixLineEnds(run.errors);
     }
     if (!ended) ADD_FAILURE() << program << " did not end within the time limit and was killed";
