@@ -1,7 +1,7 @@
 # The Debian package of both programs, made by CPack's DEB generator from
 # the install rules of cmake/install_rules.cmake (everything under /usr):
-#   cpack --config <build>/CPackConfig.cmake -G DEB
-# gives pressling_<version>_<architecture>.deb, the version being the one
+#   cpack --config <build>/CPackConfig.cmake -B <folder>
+# gives <folder>/pressling_<version>_<architecture>.deb, the version being the one
 # of project(). scripts/make_release.sh builds it with the archives. The
 # shared libraries the programs use (the C and C++ runtimes) become the
 # package's dependencies through dpkg-shlibdeps.
@@ -30,5 +30,4 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/packages)
 include(CPack)
