@@ -132,15 +132,26 @@ bool hasLine(const std::string& text, const std::string& line) {
     return false;
 }
 
-// The version line of each program is the release version of the pages.
-// (A program without --version yet, before the option lands, skips.)
+// The version line of each program is the release version of the pages,
+// once its usage text lists --version.
 TEST(VersionLine, MatchesTheManPages) {
-    const ProgramRun pressling = runPressling({"--version"});
     ScratchDir dir;
-    const ProgramRun romsplice = runRomsplice({"--version"}, dir);
-    if (pressling.status != 0 || romsplice.status != 0) GTEST_SKIP() << "the programs have no --version yet";
-    EXPECT_TRUE(hasLine(pressling.output, std::string("pressling ") + PRESSLING_VERSION)) << pressling.output;
-    EXPECT_TRUE(hasLine(romsplice.output, std::string("romsplice ") + PRESSLING_VERSION)) << romsplice.output;
+    const ProgramRun presslingHelp = runPressling({"--help"});
+    const ProgramRun romspliceHelp = runRomsplice({"-h"}, dir);
+    bool checked = false;
+    if ((presslingHelp.output + presslingHelp.errors).find("--version") != std::string::npos) {
+        const ProgramRun run = runPressling({"--version"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(hasLine(run.output, std::string("pressling ") + PRESSLING_VERSION)) << run.output;
+        checked = true;
+    }
+    if (romspliceHelp.output.find("--version") != std::string::npos) {
+        const ProgramRun run = runRomsplice({"--version"}, dir);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(hasLine(run.output, std::string("romsplice ") + PRESSLING_VERSION)) << run.output;
+        checked = true;
+    }
+    if (!checked) GTEST_SKIP() << "neither usage text lists --version yet";
 }
 
 }  // namespace
