@@ -99,3 +99,16 @@ if(MINGW)
     endif()
   endforeach()
 endif()
+
+# The device library (libunpress.a, unpress.h) and the example program, when
+# scripts/make_release.sh has built them into PRESSLING_DEVICE_DIR with
+# scripts/build_example.sh: device/ and examples/ beside the notes.
+if(PRESSLING_DEVICE_DIR)
+  install(FILES ${PRESSLING_DEVICE_DIR}/device/libunpress.a ${PROJECT_SOURCE_DIR}/device/unpress.h
+          DESTINATION ${PRESSLING_NOTES_DIR}/device)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${PRESSLING_NOTES_DIR}/examples)
+  install(FILES ${PRESSLING_DEVICE_DIR}/show_picture.gxb ${PROJECT_SOURCE_DIR}/tests/data/device/photo-320x240.rgb555
+          DESTINATION ${PRESSLING_NOTES_DIR}/examples/show_picture)
+  install(FILES ${PROJECT_SOURCE_DIR}/tests/data/device/SOURCES.md
+          DESTINATION ${PRESSLING_NOTES_DIR}/examples/show_picture RENAME PICTURE-SOURCES.md)
+endif()

@@ -1,6 +1,9 @@
 #include "command_line.h"
 
 #include <cstring>
+#include <string>
+
+#include "common/version.h"
 
 #include "console.h"
 #include "firmware_state.h"
@@ -21,6 +24,21 @@ void printusage() {
     say("-b <bios.bin>       set bios-file name (default=\"bios.bin\")\n");
     say("-m <menu.gxb>       set menu-file name (default=\"menu.gxb\")\n");
     say("-v                  verbose mode, print lotta detailed info.\n");
+    say("-h, --help          show this help\n");
+    say("-V, --version       show the version\n");
+}
+
+void printversion() { say("romsplice %s\n", common::releaseVersion); }
+
+Request readrequest(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") return Request::help;
+        if (argument == "--version" || argument == "-V") return Request::version;
+        // The value of a switch is taken as it is, even when it looks like one.
+        if (argument.size() >= 2 && argument[0] == '-' && std::strchr("bilms", argument[1]) != nullptr) ++i;
+    }
+    return Request::action;
 }
 
 namespace {

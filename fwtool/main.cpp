@@ -7,7 +7,16 @@
 
 int main(int argc, char** argv) {
     using namespace romsplice;
+    const Request request = readrequest(argc, argv);
+    if (request == Request::version) {
+        printversion();
+        return 0;
+    }
     printbanner();
+    if (request == Request::help) {
+        printusage();
+        return 0;
+    }
     if (argc < 2 || readswitches(argc, argv) != 0) {
         printusage();
         return errorExitStatus;

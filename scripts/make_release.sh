@@ -13,6 +13,9 @@
 #   pressling_<version>_amd64.deb              the Debian package of the
 #                                              Linux install (CPack,
 #                                              cmake/packaging.cmake)
+# All three also hold the device library (device/: libunpress.a, unpress.h)
+# and the example examples/show_picture with its program show_picture.gxb,
+# built with the ARM toolchain (scripts/build_example.sh).
 # into build/release-packages (or the folder given as the first argument).
 # The version is the one of project() in the top CMakeLists.txt, as CMake
 # reads it (the build's cache).
@@ -56,6 +59,14 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$linux_build/CMakeCache.
 linux_name=pressling-$version-linux-x86_64
 windows_name=pressling-$version-windows-x86_64
 echo "Release $version"
+
+# The device library and the example, built with the ARM toolchain and
+# installed by both trees.
+scripts/install_packages.sh binutils-arm-none-eabi gcc-arm-none-eabi
+scripts/build_example.sh build/release-device "$linux_build/cruncher/pressling" 2
+for tree in "$linux_build" "$windows_build"; do
+  cmake -S . -B "$tree" -DPRESSLING_DEVICE_DIR="$root/build/release-device" >/dev/null
+done
 
 stage=$out/stage
 rm -rf "$stage"

@@ -5,9 +5,10 @@
 #  - the Linux archive, the Windows archive and the Debian package hold the
 #    programs, the manual pages (as text for Windows), the user's README
 #    (docs/user-readme.md, not the developers' README), the MIT LICENSE,
-#    NOTICES, the format documents and (not for Windows) the bash
-#    completion; the package holds exactly the files of the Linux archive,
-#    under /usr, and carries the release version;
+#    NOTICES, the format documents, the device library with its example
+#    and (not for Windows) the bash completion; the package holds exactly
+#    the files of the Linux archive, under /usr, and carries the release
+#    version;
 #  - the package installs (dpkg -i, as root or through sudo), its programs
 #    crunch, test and unpack a sample program and show their usage, man
 #    finds their pages, its completion loads; then it is removed again
@@ -19,8 +20,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build/release-test
 
-if [ -f build/test/CMakeCache.txt ]; then export LINUX_BUILD=build/test; fi
-if [ -f build/windows/CMakeCache.txt ]; then export WINDOWS_BUILD=build/windows; fi
+# (LINUX_BUILD and WINDOWS_BUILD set by the caller name other builds.)
+if [ -z "${LINUX_BUILD:-}" ] && [ -f build/test/CMakeCache.txt ]; then export LINUX_BUILD=build/test; fi
+if [ -z "${WINDOWS_BUILD:-}" ] && [ -f build/windows/CMakeCache.txt ]; then export WINDOWS_BUILD=build/windows; fi
 rm -rf "$out"
 scripts/make_release.sh "$out"
 
@@ -39,10 +41,12 @@ linux_files=(bin/pressling bin/romsplice share/man/man1/pressling.1 share/man/ma
   share/bash-completion/completions/pressling share/bash-completion/completions/romsplice
   share/doc/pressling/README.md share/doc/pressling/LICENSE share/doc/pressling/NOTICES
   share/doc/pressling/formats/fxe0.md share/doc/pressling/formats/fxe2.md share/doc/pressling/formats/fxe3.md
-  share/doc/pressling/formats/firmware-image.md)
+  share/doc/pressling/formats/firmware-image.md share/doc/pressling/device/libunpress.a
+  share/doc/pressling/device/unpress.h share/doc/pressling/examples/show_picture/show_picture.gxb)
 windows_files=(pressling.exe romsplice.exe README.txt LICENSE.txt NOTICES.txt pressling-manual.txt
   romsplice-manual.txt formats/fxe0.md formats/fxe2.md formats/fxe3.md formats/firmware-image.md
-  licenses/gcc-runtime-copyright.txt licenses/mingw-w64-copyright.txt)
+  licenses/gcc-runtime-copyright.txt licenses/mingw-w64-copyright.txt device/libunpress.a device/unpress.h
+  examples/show_picture/show_picture.gxb)
 (cd "$work" && tar xzf "$out/$linux.tar.gz" && cmake -E tar xf "$out/$windows.zip")
 for file in "${linux_files[@]}"; do [ -f "$work/$linux/$file" ] || fail "the Linux archive lacks $file"; done
 for file in "${windows_files[@]}"; do [ -f "$work/$windows/$file" ] || fail "the Windows archive lacks $file"; done

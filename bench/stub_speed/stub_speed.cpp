@@ -10,7 +10,15 @@
 // frames it. Ends with the stub lengths. With -p it also prints, per
 // algorithm, where the instructions go: the count of every basic block of
 // the stub over the whole corpus, by its offset in the stub (match them with
-// the stub's disassembly), the busiest first.
+// the stub's disassembly), the busiest first; and so for the library
+// (match them with the disassembly of the test caller,
+// build/.../tests/device/images/caller_arm.elf).
+//
+// Then the same for the device library (libunpress.a, called through
+// unpress from the ARM test caller on pressling -d output of the same
+// programs): instructions per unpacked byte beside the stub's, with the
+// target of at most 10 % more, the library's code bytes per format beside
+// the stub length (target: at most 256 more) and its working memory.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +29,7 @@
 
 #include "container/stub_images.h"
 #include "engines/fxe3_encoder.h"
+#include "support/emulator/device_call.h"
 #include "support/emulator/gxb_wrapping.h"
 #include "support/emulator/stub_run.h"
 #include "support/run_program.h"
@@ -45,11 +54,47 @@ Bytes crunchedProgram(int algorithm, const std::string& name, const Bytes& input
     return run.status == 0 ? readFile(dir.file("out.gxb")) : Bytes{};
 }
 
+// pressling -d -A algorithm of `name`; empty when pressling failed.
+Bytes crunchedData(int algorithm, const std::string& name) {
+    ScratchDir dir;
+    const ProgramRun run = runPressling({"-d", "-A", std::to_string(algorithm), dataPath(name), dir.file("out")});
+    return run.status == 0 ? readFile(dir.file("out")) : Bytes{};
+}
+
+// The code bytes of each member of libunpress.a, from the sizes.txt that
+// scripts/build_device.sh writes beside it.
+std::map<std::string, int> librarySizes() {
+    std::map<std::string, int> sizes;
+    if (FILE* file = std::fopen((std::string(PRESSLING_DEVICE_IMAGES_DIR) + "/sizes.txt").c_str(), "r")) {
+        char name[64];
+        int size = 0;
+        while (std::fscanf(file, "%63s %d", name, &size) == 2) sizes[name] = size;
+        std::fclose(file);
+    }
+    return sizes;
+}
+
+// The count of every basic block, by its offset from 0x0C000000, the busiest first.
+void printProfile(const std::map<uint32_t, uint64_t>& blocks, uint64_t totalInstructions, uint64_t totalBytes,
+                  const std::string& what) {
+    std::vector<std::pair<uint64_t, uint32_t>> busiest;
+    for (const auto& [address, count] : blocks) busiest.emplace_back(count, address);
+    std::sort(busiest.rbegin(), busiest.rend());
+    std::printf("  %s blocks, busiest first: offset, instructions per output byte, share\n", what.c_str());
+    for (const auto& [count, address] : busiest) {
+        const double share = static_cast<double>(count) / static_cast<double>(totalInstructions);
+        if (share < 0.001) break;
+        std::printf("  0x%04x %8.3f %6.1f%%\n", address - ArmMachine::ramBase,
+                    static_cast<double>(count) / static_cast<double>(totalBytes), 100 * share);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Arguments, when given, pick the algorithms (0, 2, 3); all three by default.
     std::vector<int> algorithms;
+    std::map<int, double> stubPerByte;
     bool profile = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-p") == 0) {
@@ -86,22 +131,58 @@ int main(int argc, char** argv) {
             totalBytes += input.size();
         }
         const double corpusPerByte = static_cast<double>(totalInstructions) / static_cast<double>(totalBytes);
+        stubPerByte[algorithm] = corpusPerByte;
         std::printf("%-26s FXE%d %10llu %10s %14llu %10.2f  (target %g)%s\n", "whole corpus", algorithm,
                     static_cast<unsigned long long>(totalBytes), "", static_cast<unsigned long long>(totalInstructions),
                     corpusPerByte, target, corpusPerByte > target ? "  (ABOVE TARGET)" : "");
-        if (profile) {
-            std::vector<std::pair<uint64_t, uint32_t>> busiest;
-            for (const auto& [address, count] : blocks) busiest.emplace_back(count, address);
-            std::sort(busiest.rbegin(), busiest.rend());
-            std::printf("  FXE%d blocks, busiest first: stub offset, instructions per output byte, share\n", algorithm);
-            for (const auto& [count, address] : busiest) {
-                const double share = static_cast<double>(count) / static_cast<double>(totalInstructions);
-                if (share < 0.001) break;
-                std::printf("  0x%04x %8.3f %6.1f%%\n", address - ArmMachine::ramBase,
-                            static_cast<double>(count) / static_cast<double>(totalBytes), 100 * share);
-            }
-        }
+        if (profile) printProfile(blocks, totalInstructions, totalBytes, "FXE" + std::to_string(algorithm) + " stub");
     }
+
+    std::printf("\ndevice library (unpress from ARM code, separate output buffer)\n");
+    std::printf("%-26s %-5s %10s %10s %14s %10s %10s\n", "program", "lib", "input", "crunched", "instructions",
+                "per byte", "stub");
+    DeviceMachine device(deviceCaller("arm"));
+    for (int algorithm : algorithms) {
+        uint64_t totalInstructions = 0;
+        uint64_t totalBytes = 0;
+        std::map<uint32_t, uint64_t> blocks;
+        for (const std::string& name : programs) {
+            const Bytes input = dataFile(name);
+            DeviceCall call;
+            call.crunched = crunchedData(algorithm, name);
+            call.capacity = static_cast<uint32_t>(input.size());
+            call.workBytes = 28736;
+            const DeviceResult result = device.call(call, 400000000, profile ? &blocks : nullptr);
+            const bool exact = result.failure.empty() && result.returned == static_cast<int32_t>(input.size()) &&
+                               std::equal(input.begin(), input.end(), result.after.begin());
+            allPassed = allPassed && exact;
+            std::printf("%-26s FXE%d %10zu %10zu %14llu %10.2f%s\n", name.c_str(), algorithm, input.size(),
+                        call.crunched.size(), static_cast<unsigned long long>(result.instructions),
+                        static_cast<double>(result.instructions) / static_cast<double>(input.size()),
+                        exact ? "" : "  (NOT UNPACKED EXACTLY)");
+            totalInstructions += result.instructions;
+            totalBytes += input.size();
+        }
+        const double perByte = static_cast<double>(totalInstructions) / static_cast<double>(totalBytes);
+        const double ratio = perByte / stubPerByte[algorithm];
+        std::printf("%-26s FXE%d %10llu %10s %14llu %10.2f %10.2f  (%+.1f %% against the stub, target +10 %%)%s\n",
+                    "whole corpus", algorithm, static_cast<unsigned long long>(totalBytes), "",
+                    static_cast<unsigned long long>(totalInstructions), perByte, stubPerByte[algorithm],
+                    100 * (ratio - 1), ratio > 1.10 ? "  (ABOVE TARGET)" : "");
+        if (profile) printProfile(blocks, totalInstructions, totalBytes, "library FXE" + std::to_string(algorithm));
+    }
+    const std::map<std::string, int> sizes = librarySizes();
+    const int stubLengths[4] = {static_cast<int>(fxe0StubLength), 0, static_cast<int>(fxe2StubLength),
+                                static_cast<int>(fxe3StubLength)};
+    const int workBytes[4] = {0, 0, 3024, 28736};
+    for (int algorithm : {0, 2, 3}) {
+        const auto found = sizes.find("unpress_fxe" + std::to_string(algorithm));
+        const int size = found == sizes.end() ? -1 : found->second;
+        std::printf("library FXE%d: %d code bytes (stub %d, target %d), working memory %d bytes%s\n", algorithm, size,
+                    stubLengths[algorithm], stubLengths[algorithm] + 256, workBytes[algorithm],
+                    size > stubLengths[algorithm] + 256 ? "  (ABOVE TARGET)" : "");
+    }
+    if (sizes.count("unpress") != 0) std::printf("library dispatcher unpress: %d code bytes\n", sizes.at("unpress"));
     std::printf("stub lengths: FXE0 %d bytes (target 1024), FXE2 %d bytes (target 744), FXE3 %d bytes\n",
                 static_cast<int>(fxe0StubLength), static_cast<int>(fxe2StubLength), static_cast<int>(fxe3StubLength));
     return allPassed ? 0 : 1;

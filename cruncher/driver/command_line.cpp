@@ -1,13 +1,16 @@
 #include "driver/command_line.h"
 
 #include <cctype>
+#include <cstring>
+#include <iostream>
+#include <string>
 
 #include "driver/console.h"
 #include "driver/option_scanner.h"
 
 namespace {
 
-constexpr const char* optionString = "t:a:A:b:B:ghdfFTlu";
+constexpr const char* optionString = "t:a:A:b:B:ghdfFTluqV";
 
 // Sets the run mode; a second, different mode is a usage error.
 bool chooseMode(CruncherSettings& settings, RunMode mode) {
@@ -32,7 +35,45 @@ int32_t decimalPrefix(const char* text) {
     return static_cast<int32_t>(negative ? -value : value);
 }
 
+namespace {
+
+// The long options, which no letter spells: --help and --version win over
+// everything else on the line; any other word that starts with "--" (but "--"
+// itself, the end of the options) is a mistake.
+bool readLongOptions(int32_t argc, char** argv, CruncherSettings& settings) {
+    for (int32_t i = 1; i < argc && argv[i] != nullptr; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") break;
+        if (word == "--help") {
+            settings.mode = RunMode::help;
+            return true;
+        }
+        if (word == "--version") {
+            settings.mode = RunMode::version;
+            return true;
+        }
+    }
+    for (int32_t i = 1; i < argc && argv[i] != nullptr; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") break;
+        if (word.rfind("--", 0) == 0) {
+            settings.mistake = "pressling: unknown option " + word;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool refuse(CruncherSettings& settings, std::string mistake) {
+    settings.mistake = std::move(mistake);
+    return false;
+}
+
+}  // namespace
+
 bool readCommandLine(int32_t argc, char** argv, CruncherSettings& settings) {
+    if (!readLongOptions(argc, argv, settings)) return false;
+    if (settings.mode == RunMode::help || settings.mode == RunMode::version) return true;
     for (;;) {
         const int32_t option = options::getopt(argc, argv, optionString);
         if (option == -1) break;
@@ -42,40 +83,66 @@ bool readCommandLine(int32_t argc, char** argv, CruncherSettings& settings) {
             case 'b': settings.bmpIconPath = options::optarg; break;
             case 'B': settings.rawIconPath = options::optarg; break;
             case 'g': settings.fxeOutput = false; break;
-            case 'A': settings.algorithm = decimalPrefix(options::optarg); break;
+            case 'A':
+                settings.algorithm = decimalPrefix(options::optarg);
+                settings.algorithmText = options::optarg;
+                break;
             case 'd': settings.rawOutput = true; break;
             case 'f':
                 settings.clockFrequency = fastClockFrequency;
                 settings.clockSetting = fastClockSetting;
                 break;
             case 'F': break;
+            case 'q': settings.quiet = true; break;
+            case 'V': settings.mode = RunMode::version; return true;
             case 'T':
-                if (!chooseMode(settings, RunMode::test)) return false;
-                break;
             case 'l':
-                if (!chooseMode(settings, RunMode::list)) return false;
-                break;
             case 'u':
-                if (!chooseMode(settings, RunMode::unpack)) return false;
+                if (!chooseMode(settings, option == 'T'   ? RunMode::test
+                                          : option == 'l' ? RunMode::list
+                                                          : RunMode::unpack)) {
+                    return refuse(settings, "pressling: -T, -l and -u cannot be combined");
+                }
                 break;
-            default: return false;  // -h, '?' and anything else
+            case 'h': return false;
+            default: {
+                // '?': an unknown letter, or a letter whose value is missing.
+                const char letter = static_cast<char>(options::optopt);
+                const char* known = letter != ':' && letter != 0 ? std::strchr(optionString, letter) : nullptr;
+                if (known != nullptr && known[1] == ':') {
+                    return refuse(settings, std::string("pressling: option -") + letter + " needs a value");
+                }
+                return refuse(settings, std::string("pressling: unknown option -") + letter);
+            }
         }
     }
+    const int32_t fileArguments = argc - options::optind;
     if (settings.mode == RunMode::test || settings.mode == RunMode::list) {
-        if (argc - options::optind < 1) return false;
+        if (fileArguments < 1) {
+            return refuse(settings, settings.mode == RunMode::test ? "pressling: missing file to test"
+                                                                   : "pressling: missing file to list");
+        }
         settings.files = argv + options::optind;
-        settings.fileCount = argc - options::optind;
+        settings.fileCount = fileArguments;
         return true;
     }
-    if (argc - options::optind < 2) return false;
+    if (fileArguments < 1) return refuse(settings, "pressling: missing input file");
+    if (fileArguments < 2) return refuse(settings, "pressling: missing output file");
     settings.inputPath = argv[options::optind];
     settings.outputPath = argv[options::optind + 1];
     if (settings.title == nullptr) settings.title = settings.inputPath;
     return true;
 }
 
-void printUsage(const char* programName) {
-    printError(std::string("Usage: ") + programName + " [-<options>] infile outfile");
+void printUsage(const char* programName, bool onStandardOutput) {
+    const auto print = [onStandardOutput](const std::string& line) {
+        if (onStandardOutput) {
+            std::cout << line << '\n';
+        } else {
+            printError(line);
+        }
+    };
+    print(std::string("Usage: ") + programName + " [-<options>] infile outfile");
     for (const char* line : {
              "Options:",
              "  -t string Set game title (32 chars max, default=infile)",
@@ -90,7 +157,11 @@ void printUsage(const char* programName) {
              "  -T        Test crunched files: pressling -T file...",
              "  -l        List crunched files: pressling -l file...",
              "  -u        Unpack a crunched file: pressling -u infile outfile",
+             "  -q        Quiet: no banner, progress or summary line",
+             "  -V        Show the version (also --version)",
+             "  --help    Show this help on standard output",
          }) {
-        printError(line);
+        print(line);
     }
+    if (onStandardOutput) std::cout << std::flush;
 }

@@ -59,7 +59,10 @@ private:
     bool checkRequest() {
         if (settings.algorithm == 1) return fail(RunFailure::bonusAlgorithm);
         if (settings.algorithm != 0 && settings.algorithm != 2 && settings.algorithm != 3) {
-            return fail(RunFailure::unknownAlgorithm);
+            reportRunFailure(RunFailure::unknownAlgorithm);
+            printError(std::string("pressling: -A ") + (settings.algorithmText ? settings.algorithmText : "") +
+                       ": choose 0 (FXE0), 2 (FXE2) or 3 (FXE3)");
+            return false;
         }
         row = &algorithmDescriptors[settings.algorithm];
         const std::string clash = findSharedPath({{"input", settings.inputPath},
@@ -225,7 +228,7 @@ private:
     // output takes its final name only after that has succeeded.
     bool commit() {
         if (!output->commit(writer)) return fail(RunFailure::outputCommit, outputError(output->lastError()));
-        printLine(summaryLine(programBytes(), inputLength));
+        printNotice(summaryLine(programBytes(), inputLength));
         return true;
     }
 

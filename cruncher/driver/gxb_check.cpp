@@ -8,6 +8,7 @@
 
 #include "container/memory_map.h"
 #include "container/size_limit.h"
+#include "driver/console.h"
 #include "driver/gxb_header.h"
 #include "streams/freader.h"
 #include "streams/input_file.h"
@@ -70,12 +71,11 @@ int32_t checkGxbImage(const uint8_t* image, size_t size, const char* path, int32
         result = header.dataStart;
         // dataStart > codeEnd, so the unsigned difference is the true gap.
         const uint32_t gap = static_cast<uint32_t>(header.dataStart) - static_cast<uint32_t>(header.codeEnd);
-        std::cout << "++ Warning - code and data sections are not continuous -> check you compiler options.."
-                  << std::endl;
-        std::cout << "             Gap is " << gap << " bytes" << std::endl;
+        printLine("++ Warning - code and data sections are not continuous -> check you compiler options..");
+        printLine("             Gap is " + std::to_string(gap) + " bytes");
     }
     if (wrappingSum(statedLength, result) > static_cast<int32_t>(unpackLimit)) {
-        std::cout << "++ Warning - due gap decompresion MAY fail.." << std::endl;
+        printLine("++ Warning - due gap decompresion MAY fail..");
     }
 
     // The file itself is never shortened: when it is longer than stated, only
@@ -83,11 +83,11 @@ int32_t checkGxbImage(const uint8_t* image, size_t size, const char* path, int32
     if (statedLength < 0) return fail(std::string("'") + path + "' states a negative length in its GXB header");
     int32_t length = fileLength;
     if (fileLength > statedLength) {
-        std::cout << "++ Warning - file is longer than stated in the GXB header -> truncating.." << std::endl;
+        printLine("++ Warning - file is longer than stated in the GXB header -> truncating..");
         length = statedLength;
     } else if (fileLength < statedLength) {
-        std::cout << "++ Warning - file is shorter than stated in the GXB header (" << fileLength << " of "
-                  << statedLength << " bytes) -> it would not run on the handheld.." << std::endl;
+        printLine("++ Warning - file is shorter than stated in the GXB header (" + std::to_string(fileLength) + " of " +
+                  std::to_string(statedLength) + " bytes) -> it would not run on the handheld..");
     }
     if (crunchLength != nullptr) *crunchLength = length;
     return result;

@@ -10,6 +10,7 @@
 #include "driver/console.h"
 #include "driver/crunched_file_check.h"
 #include "driver/path_roles.h"
+#include "driver/summary.h"
 #include "streams/fwriter.h"
 #include "streams/open_failure_reason.h"
 #include "streams/whole_file_output.h"
@@ -32,11 +33,39 @@ const char* kindName(CrunchedKind kind) {
     return "?";
 }
 
-std::string percent(double part, double whole) {
-    if (whole <= 0) return "-";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f %%", 100.0 * part / whole);
-    return text;
+// A title or author from someone else's file: bytes that a terminal takes
+// for control (below 0x20, and 0x7F) are shown as \xNN, so that a listing
+// can never recolour or retitle the terminal.
+std::string shownSafely(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::string quoted(const std::string& text) {
+    std::string result(1, '\'');
+    result.append(text);
+    result.push_back('\'');
+    return result;
+}
+
+// What -T could check, after "OK": FXE3 data carries a CRC-32 of the
+// program; FXE0 and FXE2 data carry no checksum.
+std::string checkedText(const CrunchedFileFacts& facts) {
+    const std::string format = formatName(facts.layout.algorithm);
+    const std::string start =
+        format + ", " + kindName(facts.layout.kind) + ", " + std::to_string(facts.unpackedSize) + " bytes";
+    if (facts.layout.algorithm == 3) return start + ", CRC-32 matches";
+    return start + "; stub and structure checked; " + format + " carries no checksum";
 }
 
 void row(const char* name, const std::string& value) {
@@ -51,15 +80,16 @@ void listFacts(const CrunchedFileFacts& facts) {
     row("kind", kindName(layout.kind));
     row("algorithm", formatName(layout.algorithm));
     if (layout.kind == CrunchedKind::fxe) {
-        row("title", "'" + facts.title + "'");
-        row("author", "'" + facts.author + "'");
+        row("title", quoted(shownSafely(facts.title)));
+        row("author", quoted(shownSafely(facts.author)));
     }
     row("unpacked", std::to_string(facts.unpackedSize) + " bytes");
     row("header", std::to_string(layout.headerSize) + " bytes");
     row("stub", std::to_string(layout.stubLength) + " bytes");
     row("crunched", std::to_string(facts.crunchedSize) + " bytes");
-    row("ratio", percent(static_cast<double>(facts.fileSize - layout.headerSize), facts.unpackedSize) +
-                     " of the unpacked size (stub and crunched data)");
+    // Spoken of as the crunching summary speaks of it: the saving.
+    row("ratio", savingPercent(static_cast<int64_t>(facts.fileSize - layout.headerSize), facts.unpackedSize) +
+                     "% saved (stub and crunched data against the unpacked size)");
     if (layout.kind == CrunchedKind::bare) return;
     row("clock", facts.clockSetting == 0 ? "unchanged" : "132 MHz (-f)");
     row("run address",
@@ -81,8 +111,7 @@ int runTestMode(char** files, int32_t count) {
         std::vector<uint8_t> program;
         if (fault.empty()) fault = testCrunchedFile(file, facts, program);
         if (fault.empty()) {
-            printLine(std::string(path) + ": OK (" + formatName(facts.layout.algorithm) + ", " +
-                      kindName(facts.layout.kind) + ", " + std::to_string(facts.unpackedSize) + " bytes)");
+            printLine(std::string(path) + ": OK (" + checkedText(facts) + ")");
         } else {
             printLine(std::string(path) + ": FAILED: " + fault);
             status = exitFailure;
@@ -151,7 +180,7 @@ int runUnpackMode(const char* inputPath, const char* outputPath) {
         printError(std::string("** Error: cannot write '") + outputPath + "': " + systemErrorText(error));
         return exitFailure;
     }
-    printLine(std::string("Unpacked ") + formatName(facts.layout.algorithm) + " - " + std::to_string(program.size()) +
-              " bytes");
+    printNotice(std::string("Unpacked ") + formatName(facts.layout.algorithm) + " - " + std::to_string(program.size()) +
+                " bytes");
     return exitSuccess;
 }

@@ -15,7 +15,7 @@ fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
-touch game.gxb MENU.GXB 'my game.gxb' game.fxe game.raw icon.bmp icon.bin notes.txt
+touch game.gxb MENU.GXB 'my game.gxb' game.fxe game.raw level.FXP icon.bmp icon.bin notes.txt
 mkdir folder
 
 # The words the completion offers for a command line whose last word is
@@ -52,11 +52,11 @@ check_options romsplice "$("$romsplice" -h 2>&1)"
 # Command line (the last word being completed) | what is offered, separated by ";".
 cases=(
   "pressling |folder;game.gxb;MENU.GXB;my game.gxb"
-  "pressling -g game.gxb |folder;game.fxe;game.gxb;game.raw;icon.bin;icon.bmp;MENU.GXB;my game.gxb;notes.txt"
-  "pressling -T |folder;game.fxe;game.gxb;game.raw;MENU.GXB;my game.gxb"
+  "pressling -g game.gxb |folder;game.fxe;game.gxb;game.raw;icon.bin;icon.bmp;level.FXP;MENU.GXB;my game.gxb;notes.txt"
+  "pressling -T |folder;game.fxe;game.gxb;game.raw;level.FXP;MENU.GXB;my game.gxb"
   "pressling -T game.fxe g|game.fxe;game.gxb;game.raw"
   "pressling -l my|my game.gxb"
-  "pressling -gu |folder;game.fxe;game.gxb;game.raw;MENU.GXB;my game.gxb"
+  "pressling -gu |folder;game.fxe;game.gxb;game.raw;level.FXP;MENU.GXB;my game.gxb"
   "pressling -u game.fxe notes|notes.txt"
   "pressling -b |folder;icon.bmp"
   "pressling -dB |folder;icon.bin"

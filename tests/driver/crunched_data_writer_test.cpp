@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "driver/console.h"
 #include "driver/crunched_data_writer.h"
 #include "engines/algorithm_descriptor.h"
 #include "engines/cruncher_factory.h"
@@ -86,7 +87,9 @@ TEST(CrunchedDataWriter, ProgressLineEveryTenChunks) {
     // 25 stored-size FXE2 chunks of 32767 random bytes: rewritten after chunks 10 and 20.
     const Bytes input = randomBytes(25 * 32767, 9);
     MemoryOutput output;
+    showProgress(true);  // as on a terminal
     WriteRun run = crunchInto(output, input, 2);
+    showProgress(false);
     ASSERT_GT(run.result, 0);
     EXPECT_EQ(run.output, "Crunching (0/819175)\rCrunching (327670/819175)\rCrunching (655340/819175)");
     // Each chunk word is the engine's size less 2.

@@ -30,27 +30,54 @@ std::string usageFor(const std::string& program) {
            "  -f        Fast decompression (sets 132MHz clockspeed)\n"
            "  -T        Test crunched files: pressling -T file...\n"
            "  -l        List crunched files: pressling -l file...\n"
-           "  -u        Unpack a crunched file: pressling -u infile outfile\n";
+           "  -u        Unpack a crunched file: pressling -u infile outfile\n"
+           "  -q        Quiet: no banner, progress or summary line\n"
+           "  -V        Show the version (also --version)\n"
+           "  --help    Show this help on standard output\n";
 }
 
 TEST(CruncherCommandLine, UsageCasesExitWithStatusOne) {
     ScratchDir dir;
     writeFile(dir.file("in"), randomBytes(100, 1));
-    const std::vector<std::vector<std::string>> cases = {
-        {"-h"},
-        {},
-        {dir.file("in")},
-        {"-q", dir.file("in"), dir.file("out")},
-        {dir.file("in"), dir.file("out"), "-t"},
-        {"-A", "7"},
+    // Each mistake is named on one line before the usage; -h asks for the
+    // usage and gets it alone.
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string mistake;
     };
-    for (const auto& arguments : cases) {
-        SCOPED_TRACE(::testing::PrintToString(arguments));
-        ProgramRun run = runPressling(arguments);
+    const std::vector<Case> cases = {
+        {{"-h"}, ""},
+        {{}, "pressling: missing input file\n"},
+        {{dir.file("in")}, "pressling: missing output file\n"},
+        {{"-x", dir.file("in"), dir.file("out")}, "pressling: unknown option -x\n"},
+        {{"--frobnicate", dir.file("in"), dir.file("out")}, "pressling: unknown option --frobnicate\n"},
+        {{dir.file("in"), dir.file("out"), "-t"}, "pressling: option -t needs a value\n"},
+        {{"-A"}, "pressling: option -A needs a value\n"},
+        {{"-A", "7"}, "pressling: missing input file\n"},
+        {{"-T", "-u", dir.file("in")}, "pressling: -T, -l and -u cannot be combined\n"},
+        {{"-T"}, "pressling: missing file to test\n"},
+        {{"-l"}, "pressling: missing file to list\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        ProgramRun run = runPressling(c.arguments);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.output, banner);
-        EXPECT_EQ(run.errors, usageFor(presslingNameAsSeen()));
+        EXPECT_EQ(run.errors, c.mistake + usageFor(presslingNameAsSeen()));
         EXPECT_FALSE(fs::exists(dir.file("out")));
+    }
+}
+
+TEST(CruncherCommandLine, HelpAndVersionGoToStandardOutputWithStatusZero) {
+    const ProgramRun help = runPressling({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output, usageFor(presslingNameAsSeen()));
+    EXPECT_EQ(help.errors, "");
+    for (const char* option : {"--version", "-V"}) {
+        const ProgramRun version = runPressling({option});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.output, "pressling 0.7.0\n");
+        EXPECT_EQ(version.errors, "");
     }
 }
 
@@ -63,8 +90,10 @@ TEST(CruncherCommandLine, RefusedAlgorithmsTouchNoFile) {
         std::string algorithm;
         std::string message;
     };
-    for (const Case& c : {Case{"1", "Sorry.. No bonus!\n"}, Case{"7", "** Error: unknown compression algorithm..\n"},
-                          Case{"-1", "** Error: unknown compression algorithm..\n"}}) {
+    const std::string unknown = "** Error: unknown compression algorithm..\n";
+    for (const Case& c : {Case{"1", "Sorry.. No bonus!\n"},
+                          Case{"7", unknown + "pressling: -A 7: choose 0 (FXE0), 2 (FXE2) or 3 (FXE3)\n"},
+                          Case{"-1", unknown + "pressling: -A -1: choose 0 (FXE0), 2 (FXE2) or 3 (FXE3)\n"}}) {
         SCOPED_TRACE(c.algorithm);
         ProgramRun run = runPressling({"-A", c.algorithm, "-d", dir.file("in"), dir.file("out")});
         EXPECT_EQ(run.status, 1);
@@ -113,7 +142,7 @@ TEST(CruncherRawOutput, WritesCrunchedDataProgressAndSummary) {
     // 25 chunks of 16128 bytes: the progress line is rewritten after chunks 10 and 20.
     const Bytes input = randomBytes(25 * 16128, 3);
     writeFile(dir.file("in"), input);
-    ProgramRun run = runPressling({"-d", "-A", "0", dir.file("in"), dir.file("out")});
+    ProgramRun run = runPresslingOnTerminal({"-d", "-A", "0", dir.file("in"), dir.file("out")});
     ASSERT_EQ(run.status, 0) << run.errors;
     const Bytes output = readFile(dir.file("out"));
     EXPECT_EQ(decodeFxe0(output), input);
@@ -128,7 +157,7 @@ TEST(CruncherRawOutput, EmptyInputIsTwelveBytesWithASavingOfZero) {
     ScratchDir dir;
     writeFile(dir.file("in"), Bytes{});
     for (const char* algorithm : {"0", "2"}) {
-        ProgramRun run = runPressling({"-d", "-A", algorithm, dir.file("in"), dir.file("out")});
+        ProgramRun run = runPresslingOnTerminal({"-d", "-A", algorithm, dir.file("in"), dir.file("out")});
         ASSERT_EQ(run.status, 0) << run.errors;
         const Bytes expected = {'F', 'X', 'P', static_cast<uint8_t>(algorithm[0]), 0, 0, 0, 0, 0xFF, 0xFF, 0, 0};
         EXPECT_EQ(readFile(dir.file("out")), expected);

@@ -159,4 +159,54 @@ TEST(InspectModes, ListShowsWhatEachFileHolds) {
     }
 }
 
+TEST(InspectModes, TestSaysWhatItCouldCheck) {
+    ScratchDir dir;
+    writeFile(dir.file("in.gxb"), smallProgram(20000));
+    struct Case {
+        std::vector<std::string> options;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {{"-A", "3"}, "out: OK (FXE3, FXE, 20000 bytes, CRC-32 matches)\n"},
+        {{"-A", "2", "-g"}, "out: OK (FXE2, GXB, 20000 bytes; stub and structure checked; FXE2 carries no checksum)\n"},
+        {{"-A", "0", "-d"},
+         "out: OK (FXE0, bare, 20000 bytes; stub and structure checked; FXE0 carries no checksum)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"in.gxb", "out"});
+        ASSERT_EQ(run(dir, arguments).status, 0);
+        const ProgramRun test = run(dir, {"-q", "-T", "out"});
+        EXPECT_EQ(test.status, 0);
+        EXPECT_EQ(test.output, c.line);
+    }
+}
+
+TEST(InspectModes, ListShowsTitlesSafelyAndTheRatioAsTheSummaryDoes) {
+    ScratchDir dir;
+    writeFile(dir.file("in.gxb"), smallProgram(30000));
+    // A title of exactly 32 characters is shown whole (the field holds no
+    // terminating zero then); control bytes in an author are escaped.
+    const std::string title = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    const std::string author = std::string("\x1b]0;owned\x07\x7f") + "ok";
+    const ProgramRun crunch = run(dir, {"-t", title + "6789", "-a", author, "in.gxb", "game.fxe"});
+    ASSERT_EQ(crunch.status, 0) << crunch.errors;
+    // "\rCrunched P% - total N bytes": the list speaks of the same saving.
+    const size_t from = crunch.output.find("Crunched ") + 9;
+    const std::string saving = crunch.output.substr(from, crunch.output.find('%', from) - from);
+
+    const ProgramRun list = run(dir, {"-q", "-l", "game.fxe"});
+    EXPECT_EQ(list.status, 0);
+    for (const std::string& line : {
+             "  title         '" + title + "'\n",
+             std::string("  author        '\\x1B]0;owned\\x07\\x7Fok'\n"),
+             "  ratio         " + saving + "% saved (stub and crunched data against the unpacked size)\n",
+         }) {
+        EXPECT_NE(list.output.find(line), std::string::npos) << line << "\nin:\n" << list.output;
+    }
+    const size_t programBytes = fs::file_size(dir.file("game.fxe")) - fxeHeaderSize;
+    EXPECT_NE(crunch.output.find("% - total " + std::to_string(programBytes) + " bytes"), std::string::npos);
+}
+
 }  // namespace

@@ -50,7 +50,7 @@ TEST(RomspliceCommandLine, BadCommandLinesPrintErrorAndUsage) {
         {{""}, "error: unknown action \"\""},
         {{"-x"}, "error: unknown switch \"-x\""},
         {{"-"}, "error: unknown switch \"-\""},
-        {{"-V"}, "error: unknown switch \"-V\""},
+        {{"-X"}, "error: unknown switch \"-X\""},
         // The first error stops the walk: the later switch is never read.
         {{"-q", "-z"}, "error: unknown switch \"-q\""},
         // A switch that needs a value, given last.
@@ -124,3 +124,21 @@ TEST(RomspliceCommandLine, AcceptedSwitchesCombine) {
         EXPECT_EQ(run.output, bannerText() + c.output);
     }
 }
+
+namespace {
+
+TEST(RomspliceCommandLine, HelpAndVersionAreAnswered) {
+    ScratchDir dir;
+    for (const char* option : {"-h", "--help"}) {
+        const ProgramRun help = runRomsplice({option}, dir);
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.output, bannerText() + usageText());
+    }
+    for (const char* option : {"-V", "--version"}) {
+        const ProgramRun version = runRomsplice({"-i", "fw.bin", option}, dir);
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.output, "romsplice 0.7.0\n");
+    }
+}
+
+}  // namespace

@@ -19,6 +19,12 @@ struct ProgramRun {
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& workingDir = "");
 
+// The same with standard output on a pseudo-terminal, as a user at a
+// terminal sees the program: the programs show their progress lines only
+// there. The terminal passes the bytes on unchanged (no CR LF for LF).
+ProgramRun runProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments,
+                                const std::string& workingDir = "");
+
 // The command-line tests run the programs of this build, unless the
 // environment names other builds of them. scripts/test_windows.sh runs them
 // so against the Windows programs under Wine:
@@ -39,3 +45,4 @@ bool programsRunUnderWine();
 
 // Runs the pressling binary under test (defined in the cruncher's test support).
 ProgramRun runPressling(const std::vector<std::string>& arguments, const std::string& workingDir = "");
+ProgramRun runPresslingOnTerminal(const std::vector<std::string>& arguments, const std::string& workingDir = "");

@@ -53,6 +53,11 @@ ArmMachine::ArmMachine(uint32_t junkSeed) {
 
 ArmMachine::~ArmMachine() { uc_close(uc); }
 
+void ArmMachine::mapRegisterPage(uint32_t address) {
+    check(uc_mem_map(uc, address, 0x1000, UC_PROT_READ | UC_PROT_WRITE), "map register page");
+    allowWrites({address, address + 0x1000});
+}
+
 void ArmMachine::write(uint32_t address, const std::vector<uint8_t>& bytes) {
     if (!bytes.empty()) check(uc_mem_write(uc, address, bytes.data(), bytes.size()), "write memory");
 }
@@ -108,14 +113,15 @@ ArmRun ArmMachine::run(uint32_t entry) {
     }
     setReg(UC_ARM_REG_SP, stackTop);
 
-    const uc_err error = uc_emu_start(uc, entry, 0, 0, 0);
+    const uc_err error = uc_emu_start(uc, entry, stopAddress, 0, 0);
+    current.stopped = stopAddress != 0 && reg(UC_ARM_REG_PC) == stopAddress;
     if (error != UC_ERR_OK && current.failure.empty()) {
         current.failure = std::string("CPU fault: ") + uc_strerror(error) + " at pc " + hex(reg(UC_ARM_REG_PC));
     }
-    if (current.failure.empty() && !current.started) {
+    if (current.failure.empty() && !current.started && !current.stopped) {
         current.failure = "the stub stopped without calling SWI 0x05";
     }
-    if (!current.failure.empty()) current.started = false;
+    if (!current.failure.empty()) current.started = current.stopped = false;
     return current;
 }
 

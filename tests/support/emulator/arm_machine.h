@@ -26,6 +26,7 @@ struct ClockCall {
 
 struct ArmRun {
     bool started = false;          // reached SWI 0x05 with nothing wrong before
+    bool stopped = false;          // reached the stop address with nothing wrong before
     std::string failure;           // what went wrong, empty otherwise
     uint32_t startAddress = 0;     // r0 at SWI 0x05
     uint32_t startBuffer = 0;      // r1 at SWI 0x05
@@ -49,6 +50,11 @@ public:
     void write(uint32_t address, const std::vector<uint8_t>& bytes);
     std::vector<uint8_t> read(uint32_t address, uint32_t size);
     void allowWrites(MemoryRange range) { writable.push_back(range); }
+    // Forgets the allowed write and read ranges, for a machine used again.
+    void forgetAllowedRanges() {
+        writable.clear();
+        readable.clear();
+    }
     // Once any range is allowed here, a data read anywhere else fails the run;
     // the system area that SWI 0x0F points into stays readable.
     void allowReads(MemoryRange range) { readable.push_back(range); }
@@ -58,8 +64,14 @@ public:
     uint64_t instructionLimit = 400000000;  // counted as runaway beyond this
     // When set, receives the executed instructions per basic-block address.
     std::map<uint32_t, uint64_t>* blockProfile = nullptr;
+    // When not 0, the run also ends, as it should, once pc reaches it.
+    uint32_t stopAddress = 0;
 
-    // Runs from `entry` until SWI 0x05, a fault, a failed check or the limit.
+    // Maps a writable 4 KB page of device registers at `address`.
+    void mapRegisterPage(uint32_t address);
+
+    // Runs from `entry` until SWI 0x05 (or the stop address), a fault, a failed
+    // check or the limit.
     ArmRun run(uint32_t entry);
 
 private:

@@ -22,7 +22,9 @@ std::string usageText() {
            "-l <fw.bin>         link firmware\n"
            "-b <bios.bin>       set bios-file name (default=\"bios.bin\")\n"
            "-m <menu.gxb>       set menu-file name (default=\"menu.gxb\")\n"
-           "-v                  verbose mode, print lotta detailed info.\n";
+           "-v                  verbose mode, print lotta detailed info.\n"
+           "-h, --help          show this help\n"
+           "-V, --version       show the version\n";
 }
 
 Bytes menuArea(const Bytes& menu) {

@@ -1,0 +1,50 @@
+@ unpress_fxe3 (device/unpress.h): unpacks FXE3 crunched data with the
+@ stream decoder of the FXE3 stub (cruncher/container/stubs/fxe3_core.inc).
+@ The stub keeps its variables on the stack and its probabilities behind
+@ the program; here sp points at the caller's working memory while a
+@ stream is decoded: the variables, the caller's sp and then the
+@ probabilities. The checksum behind the stream is not read.
+
+        .syntax unified
+        .arm
+        .text
+        .equ    UNPRESS_LIBRARY, 1
+        .include "unpress_entry.inc"
+        .include "fxe3_core.inc"
+
+@ Words behind the decoder's variables (END to LEN).
+        .equ    SAVED_SP, 40                    @ the caller's sp
+        .equ    LENGTH, 44                      @ the unpacked length
+        .equ    PROBABILITIES, 64
+        .equ    WORK_BYTES, PROBABILITIES + 0x7000
+    .if WORK_BYTES != 28736
+        .error "UNPRESS_FXE3_WORK_BYTES in unpress.h is out of date"
+    .endif
+
+        .global unpress_fxe3
+        .type   unpress_fxe3, %function
+unpress_fxe3:
+        UNPRESS_ENTRY '3', fxe3_return
+        tst     r3, #3
+        movne   r0, #UNPRESS_ERROR_ALIGNMENT
+        bne     fxe3_return
+        str     sp, [r3, #SAVED_SP]
+        mov     sp, r3
+        str     r4, [sp, #LENGTH]
+        add     r8, r0, #8
+        mov     r2, r1                          @ START
+        add     r1, r1, r4                      @ END
+
+        FXE3_STREAM
+
+fxe3_done:
+        ldr     r0, [sp, #LENGTH]
+        b       fxe3_leave
+fxe3_overrun:
+fxe3_malformed:
+        mov     r0, #UNPRESS_ERROR_MALFORMED
+fxe3_leave:
+        ldr     sp, [sp, #SAVED_SP]
+fxe3_return:
+        UNPRESS_RETURN
+        .size   unpress_fxe3, . - unpress_fxe3

@@ -1,0 +1,317 @@
+// The device library (libunpress.a) on the emulated handheld, called by a
+// C caller built for ARMv4T: pictures, sounds and the sample programs
+// crunched by pressling -d come back byte for byte, through unpress and
+// through each format's own entry, from ARM and from Thumb code, in a
+// separate buffer and in place at the documented margin; a too small
+// buffer is refused before any write; damaged streams never write outside
+// the output buffer and the working memory (the emulator checks every
+// write) and never run away.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "support/emulator/device_call.h"
+#include "support/run_program.h"
+#include "support/test_files.h"
+
+namespace {
+
+// The figures of device/unpress.h.
+constexpr int32_t errorNotCrunched = -1;
+constexpr int32_t errorFormat = -2;
+constexpr int32_t errorTooSmall = -3;
+constexpr int32_t errorMalformed = -4;
+constexpr int32_t errorAlignment = -5;
+
+uint32_t workBytes(int algorithm) { return algorithm == 0 ? 0 : algorithm == 2 ? 3024 : 28736; }
+
+// UNPRESS_FXEn_MARGIN.
+uint32_t margin(int algorithm, uint32_t length) {
+    return algorithm == 0 ? 20 + 4 * (length / 32 + length / 8192) : (algorithm == 2 ? 516 : 68) + 4 * (length / 32);
+}
+
+// `pressling -d -A algorithm` of `input`.
+Bytes crunch(const Bytes& input, int algorithm) {
+    ScratchDir dir;
+    writeFile(dir.file("in"), input);
+    const ProgramRun run = runPressling({"-d", "-A", std::to_string(algorithm), dir.file("in"), dir.file("out")});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    return readFile(dir.file("out"));
+}
+
+// The crunched sample files, each made once.
+const Bytes& crunchedSample(const std::string& name, int algorithm) {
+    static std::map<std::pair<std::string, int>, Bytes> made;
+    auto found = made.find({name, algorithm});
+    if (found == made.end())
+        found = made.emplace(std::make_pair(name, algorithm), crunch(dataFile(name), algorithm)).first;
+    return found->second;
+}
+
+DeviceMachine& machine(const std::string& state) {
+    static DeviceMachine arm(deviceCaller("arm"));
+    static DeviceMachine thumb(deviceCaller("thumb"));
+    return state == "thumb" ? thumb : arm;
+}
+
+void expectUnpacked(const DeviceResult& result, const Bytes& input) {
+    ASSERT_EQ(result.failure, "");
+    EXPECT_TRUE(result.registersKept);
+    ASSERT_EQ(result.returned, static_cast<int32_t>(input.size()));
+    EXPECT_TRUE(std::equal(input.begin(), input.end(), result.after.begin())) << "the output differs";
+}
+
+// Every sample program and the game's pictures and sounds, each format.
+const std::vector<std::string> samples{"newlib-libcm-arm.gxb",        "newlib-libc-thumb.gxb",
+                                       "newlib-cxx-arm.gxb",          "newlib-libm-arm-gap.gxb",
+                                       "device/photo-320x240.rgb555", "device/present-sprites.rgb555",
+                                       "device/shutter-11025.s8",     "device/voice-11025.s8"};
+
+class DeviceRoundTrip : public testing::TestWithParam<std::tuple<int, std::string>> {};
+
+// Through unpress from ARM code, into a buffer of exactly the length.
+TEST_P(DeviceRoundTrip, UnpacksIntoASeparateBuffer) {
+    const auto& [algorithm, name] = GetParam();
+    const Bytes input = dataFile(name);
+    DeviceCall call;
+    call.crunched = crunchedSample(name, algorithm);
+    call.capacity = static_cast<uint32_t>(input.size());
+    call.workBytes = workBytes(algorithm);
+    expectUnpacked(machine("arm").call(call), input);
+}
+
+// Through the format's own entry from Thumb code, the crunched data at the
+// end of a buffer of the length rounded up to 4 plus the margin.
+TEST_P(DeviceRoundTrip, UnpacksInPlaceAtTheMargin) {
+    const auto& [algorithm, name] = GetParam();
+    const Bytes input = dataFile(name);
+    DeviceCall call;
+    call.entry = algorithm;
+    call.crunched = crunchedSample(name, algorithm);
+    const uint32_t length = static_cast<uint32_t>(input.size());
+    call.capacity = ((length + 3) & ~3u) + margin(algorithm, length);
+    call.workBytes = workBytes(algorithm);
+    call.inPlace = true;
+    expectUnpacked(machine("thumb").call(call), input);
+}
+
+// Random bytes, which grow the most when crunched, from a single byte to
+// more than two chunks of FXE0 and FXE2.
+TEST(DeviceInPlace, HoldsForRandomBytesAtTheMargin) {
+    for (int algorithm : {0, 2, 3}) {
+        for (uint32_t length : {1u, 100u, 5000u, 70000u}) {
+            const Bytes input = randomBytes(length, length + static_cast<uint32_t>(algorithm));
+            DeviceCall call;
+            call.entry = algorithm;
+            call.crunched = crunch(input, algorithm);
+            call.capacity = ((length + 3) & ~3u) + margin(algorithm, length);
+            call.workBytes = workBytes(algorithm);
+            call.inPlace = true;
+            SCOPED_TRACE("FXE" + std::to_string(algorithm) + ", " + std::to_string(length) + " bytes");
+            expectUnpacked(machine("arm").call(call), input);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, DeviceRoundTrip,
+                         testing::Combine(testing::Values(0, 2, 3), testing::ValuesIn(samples)),
+                         [](const testing::TestParamInfo<DeviceRoundTrip::ParamType>& info) {
+                             std::string name =
+                                 "FXE" + std::to_string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
+
+class DeviceEdges : public testing::TestWithParam<int> {};
+
+// One byte too small: refused before anything is written.
+TEST_P(DeviceEdges, RefusesATooSmallBufferWithoutWriting) {
+    const int algorithm = GetParam();
+    const std::string name = "device/shutter-11025.s8";
+    DeviceCall call;
+    call.crunched = crunchedSample(name, algorithm);
+    call.capacity = static_cast<uint32_t>(dataFile(name).size()) - 1;
+    call.workBytes = workBytes(algorithm);
+    for (int entry : {1, algorithm}) {
+        call.entry = entry;
+        const DeviceResult result = machine("arm").call(call);
+        ASSERT_EQ(result.failure, "");
+        EXPECT_EQ(result.returned, errorTooSmall);
+        EXPECT_EQ(result.after, result.before);
+        EXPECT_TRUE(result.registersKept);
+    }
+}
+
+// An empty input unpacks to nothing; a zero-capacity buffer is enough.
+TEST_P(DeviceEdges, UnpacksAnEmptyInput) {
+    const int algorithm = GetParam();
+    DeviceCall call;
+    call.crunched = crunch({}, algorithm);
+    call.workBytes = workBytes(algorithm);
+    const DeviceResult result = machine("thumb").call(call);
+    ASSERT_EQ(result.failure, "");
+    EXPECT_EQ(result.returned, 0);
+}
+
+// The wrong format's entry, and data that is not crunched data at all.
+TEST_P(DeviceEdges, NamesDataItCannotUnpack) {
+    const int algorithm = GetParam();
+    DeviceCall call;
+    call.capacity = 4096;
+    call.workBytes = workBytes(3);
+    call.entry = algorithm;
+    call.crunched = crunchedSample("device/shutter-11025.s8", algorithm == 0 ? 2 : 0);
+    EXPECT_EQ(machine("arm").call(call).returned, errorFormat);
+    call.crunched = {'F', 'X', 'P', '1', 0, 0, 0, 0, 0xFF, 0xFF, 0, 0};
+    EXPECT_EQ(machine("arm").call(call).returned, errorFormat);
+    call.entry = 1;
+    EXPECT_EQ(machine("arm").call(call).returned, errorFormat);
+    for (int entry : {1, algorithm}) {
+        call.entry = entry;
+        call.crunched = dataFile("newlib-libm-arm-gap.gxb");
+        call.crunched.resize(64);
+        const DeviceResult result = machine("arm").call(call);
+        EXPECT_EQ(result.returned, errorNotCrunched);
+        EXPECT_EQ(result.after, result.before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DeviceEdges, testing::Values(0, 2, 3),
+                         [](const testing::TestParamInfo<int>& info) { return "FXE" + std::to_string(info.param); });
+
+// FXE2 reads its stream as halfwords: an odd address is refused.
+TEST(DeviceAlignment, Fxe2RefusesAnOddAddress) {
+    DeviceCall call;
+    call.crunched = crunchedSample("device/shutter-11025.s8", 2);
+    call.capacity = 9616;
+    call.workBytes = workBytes(2);
+    call.crunchedShift = 1;
+    const DeviceResult result = machine("arm").call(call);
+    EXPECT_EQ(result.returned, errorAlignment);
+    EXPECT_EQ(result.after, result.before);
+}
+
+// FXE0 and FXE3 take crunched data at any address.
+TEST(DeviceAlignment, Fxe0AndFxe3TakeAnyAddress) {
+    const Bytes input = dataFile("device/shutter-11025.s8");
+    for (int algorithm : {0, 3}) {
+        for (uint32_t shift : {1u, 2u, 3u}) {
+            DeviceCall call;
+            call.crunched = crunchedSample("device/shutter-11025.s8", algorithm);
+            call.capacity = static_cast<uint32_t>(input.size());
+            call.workBytes = workBytes(algorithm);
+            call.crunchedShift = shift;
+            expectUnpacked(machine("arm").call(call), input);
+        }
+    }
+}
+
+// FXE0 and FXE2 end with a marker: a length word one off either way is
+// seen, and so is an odd FXE2 chunk length (its next chunk word would not
+// be a halfword).
+TEST(DeviceDamage, SeenByTheChunkedFormats) {
+    const Bytes input = dataFile("device/shutter-11025.s8");
+    for (int algorithm : {0, 2}) {
+        const Bytes crunched = crunchedSample("device/shutter-11025.s8", algorithm);
+        std::vector<std::pair<std::string, Bytes>> damaged;
+        for (int change : {-1, 1}) {
+            Bytes bytes = crunched;
+            bytes[4] = static_cast<uint8_t>(bytes[4] + change);  // 9616 = 0x2590: no carry
+            damaged.emplace_back("length " + std::to_string(change), bytes);
+        }
+        if (algorithm == 2) {
+            Bytes bytes = crunched;
+            bytes[8] ^= 1;
+            damaged.emplace_back("odd chunk length", bytes);
+        }
+        for (const auto& [what, bytes] : damaged) {
+            DeviceCall call;
+            call.crunched = bytes;
+            call.capacity = static_cast<uint32_t>(input.size()) + 1;
+            call.workBytes = workBytes(algorithm);
+            const DeviceResult result = machine("arm").call(call);
+            EXPECT_EQ(result.failure, "") << "FXE" << algorithm << ", " << what;
+            EXPECT_EQ(result.returned, errorMalformed) << "FXE" << algorithm << ", " << what;
+        }
+    }
+}
+
+// A small input of text and picture bytes, crunched, then damaged in many
+// ways: a few bytes changed, a tail cut off and filled with junk, the
+// length word changed. Each damaged stream runs through the library with
+// an output buffer of exactly the stated length: it must return (no write
+// outside the buffers, no fault, no run away) with the length or an error.
+class DeviceDamagedStreams : public testing::TestWithParam<int> {};
+
+TEST_P(DeviceDamagedStreams, NeverWriteOutsideTheBuffers) {
+    const int algorithm = GetParam();
+    Bytes input = dataFile("licenses.txt");
+    input.resize(900);
+    const Bytes picture = dataFile("device/present-sprites.rgb555");
+    input.insert(input.end(), picture.begin() + 4096, picture.begin() + 4096 + 700);
+    const Bytes crunched = crunch(input, algorithm);
+    uint32_t state = 0x12345678u + static_cast<uint32_t>(algorithm);
+    auto next = [&state](uint32_t bound) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state % bound;
+    };
+    const int cases = 2000;
+    int unpacked = 0;
+    int refused = 0;
+    for (int i = 0; i < cases; ++i) {
+        Bytes damaged = crunched;
+        const uint32_t payload = static_cast<uint32_t>(damaged.size()) - 8;
+        switch (i % 4) {
+            case 0:  // one byte changed
+                damaged[8 + next(payload)] ^= static_cast<uint8_t>(1 + next(255));
+                break;
+            case 1:  // a few bytes set to random values
+                for (uint32_t k = 0, n = 2 + next(6); k < n; ++k) {
+                    damaged[8 + next(payload)] = static_cast<uint8_t>(next(256));
+                }
+                break;
+            case 2:  // the tail replaced by junk
+                for (uint32_t k = 8 + next(payload); k < damaged.size(); ++k) {
+                    damaged[k] = static_cast<uint8_t>(next(256));
+                }
+                break;
+            default:  // a byte changed and the length word changed
+                damaged[8 + next(payload)] ^= static_cast<uint8_t>(1 + next(255));
+                damaged[4] = static_cast<uint8_t>(next(256));
+                damaged[5] = static_cast<uint8_t>(next(16));
+                break;
+        }
+        const uint32_t length = damaged[4] | damaged[5] << 8 | damaged[6] << 16 | damaged[7] << 24;
+        DeviceCall call;
+        call.entry = i % 2 == 0 ? 1 : algorithm;
+        call.crunched = damaged;
+        call.capacity = length;
+        call.workBytes = workBytes(algorithm);
+        call.checkReads = false;
+        const DeviceResult result = machine("arm").call(call, 20000000);
+        ASSERT_EQ(result.failure, "") << "case " << i;
+        ASSERT_TRUE(result.returned == static_cast<int32_t>(length) || result.returned == errorMalformed)
+            << "case " << i << " returned " << result.returned;
+        ASSERT_TRUE(result.registersKept) << "case " << i;
+        (result.returned >= 0 ? unpacked : refused) += 1;
+    }
+    // Most damage is seen; FXE3 has no check but its bounds.
+    RecordProperty("unpacked", unpacked);
+    RecordProperty("refused", refused);
+    EXPECT_GT(refused, algorithm == 3 ? 0 : cases / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DeviceDamagedStreams, testing::Values(0, 2, 3),
+                         [](const testing::TestParamInfo<int>& info) { return "FXE" + std::to_string(info.param); });
+
+}  // namespace
