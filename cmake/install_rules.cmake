@@ -1,17 +1,23 @@
-# What `cmake --install` puts where: the two programs, the README and the
-# licence notes. On Linux the usual tree (bin/, share/doc/pressling/); for
-# Windows a flat folder, as a zip archive is unpacked and used where it lies,
-# with the notes of the statically linked MinGW-w64 runtime taken from the
-# Debian packages that built it (scripts/make_release.sh packs both trees).
+# What `cmake --install` puts where: the two programs, their manual pages,
+# the user's README, the licence and its notes, the format documents and the
+# bash completion. On Linux the usual tree (bin/, share/man/man1/,
+# share/doc/pressling/, share/bash-completion/completions/), which the
+# Debian package of cmake/packaging.cmake takes as it is; for Windows a flat
+# folder, as a zip archive is unpacked and used where it lies: the manual
+# pages rendered as plain text, no completion, and the notes of the
+# statically linked MinGW-w64 runtime taken from the Debian packages that
+# built it (scripts/make_release.sh packs both trees).
 include(GNUInstallDirs)
 
 if(WIN32)
   set(PRESSLING_PROGRAM_DIR .)
   set(PRESSLING_NOTES_DIR .)
+  set(PRESSLING_FORMATS_DIR formats)
   set(PRESSLING_NOTES_SUFFIX .txt)  # so that a double click opens them
 else()
   set(PRESSLING_PROGRAM_DIR ${CMAKE_INSTALL_BINDIR})
   set(PRESSLING_NOTES_DIR ${CMAKE_INSTALL_DOCDIR})
+  set(PRESSLING_FORMATS_DIR ${CMAKE_INSTALL_DOCDIR}/formats)
   set(PRESSLING_NOTES_SUFFIX "")
 endif()
 
@@ -20,9 +26,61 @@ if(TARGET romsplice)
   list(APPEND PRESSLING_PROGRAMS romsplice)
 endif()
 install(TARGETS ${PRESSLING_PROGRAMS} RUNTIME DESTINATION ${PRESSLING_PROGRAM_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${PRESSLING_NOTES_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${PRESSLING_NOTES_DIR}
-        RENAME LICENSE${PRESSLING_NOTES_SUFFIX})
+
+# The user's README (docs/user-readme.md), not the developers' one; the MIT
+# licence and the notes on what else a build holds; the format documents.
+if(WIN32)
+  set(PRESSLING_README_NAME README.txt)
+else()
+  set(PRESSLING_README_NAME README.md)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/user-readme.md DESTINATION ${PRESSLING_NOTES_DIR}
+        RENAME ${PRESSLING_README_NAME})
+foreach(notes LICENSE NOTICES)
+  install(FILES ${PROJECT_SOURCE_DIR}/${notes} DESTINATION ${PRESSLING_NOTES_DIR}
+          RENAME ${notes}${PRESSLING_NOTES_SUFFIX})
+endforeach()
+file(GLOB PRESSLING_FORMAT_DOCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+list(REMOVE_ITEM PRESSLING_FORMAT_DOCS ${PROJECT_SOURCE_DIR}/docs/user-readme.md)
+install(FILES ${PRESSLING_FORMAT_DOCS} DESTINATION ${PRESSLING_FORMATS_DIR})
+
+# The manual pages, with the release version of project() filled in
+# (<build>/man/pressling.1, romsplice.1; the tests read them there).
+set(PRESSLING_MAN_PAGES)
+foreach(program ${PRESSLING_PROGRAMS})
+  configure_file(${PROJECT_SOURCE_DIR}/docs/man/${program}.1.in ${PROJECT_BINARY_DIR}/man/${program}.1 @ONLY)
+  list(APPEND PRESSLING_MAN_PAGES ${PROJECT_BINARY_DIR}/man/${program}.1)
+endforeach()
+
+if(NOT WIN32)
+  install(FILES ${PRESSLING_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # bash-completion loads completions/<command> when <command> is first completed.
+  foreach(program ${PRESSLING_PROGRAMS})
+    install(FILES ${PROJECT_SOURCE_DIR}/completion/${program}
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  endforeach()
+else()
+  # Windows has no man: each page rendered by groff as plain text with CR LF
+  # line ends (<program>-manual.txt).
+  find_program(PRESSLING_GROFF groff)
+  foreach(page ${PRESSLING_MAN_PAGES})
+    get_filename_component(program ${page} NAME_WE)
+    set(text ${PROJECT_BINARY_DIR}/man/${program}-manual.txt)
+    if(PRESSLING_GROFF)
+      execute_process(COMMAND ${PRESSLING_GROFF} -man -Tascii -rcR=1 -rHY=0 -P-cbou ${page}
+                      OUTPUT_VARIABLE rendered RESULT_VARIABLE failed)
+      if(failed)
+        message(FATAL_ERROR "groff could not render ${page}")
+      endif()
+      string(REGEX REPLACE "\n\n\n+" "\n\n" rendered "${rendered}")
+      string(REPLACE "\n" "\r\n" rendered "${rendered}")
+      file(WRITE ${text} "${rendered}")
+      install(FILES ${text} DESTINATION .)
+    else()
+      message(WARNING "groff is not installed: the install lacks ${program}-manual.txt")
+    endif()
+  endforeach()
+endif()
 
 if(MINGW)
   # libstdc++ and libgcc (GCC), the C runtime start-up code and winpthreads

@@ -7,3 +7,5 @@
 set -euo pipefail
 "$(dirname "$0")/install_packages.sh" cmake g++ make libgtest-dev googletest libunicorn-dev \
   binutils-arm-none-eabi gcc-arm-none-eabi pkg-config clang-format git strace
+# groff renders the manual pages in their test (tests/docs).
+"$(dirname "$0")/install_packages.sh" groff-base

@@ -5,8 +5,10 @@
 # command-line tests once more in a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer; then cross-builds the Windows programs and
 # tests them under Wine (scripts/test_windows.sh); then runs every fuzz
-# target for a fixed time (scripts/fuzz.sh). Every build treats warnings as
-# errors.
+# target for a fixed time (scripts/fuzz.sh); last tests the release (the
+# archives and the Debian package of scripts/make_release.sh, made from the
+# builds above, the package installed and run: scripts/test_release.sh).
+# Every build treats warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,3 +26,4 @@ ctest --test-dir build/sanitize --output-on-failure -j"$jobs" -L 'unit|cli'
 
 scripts/test_windows.sh
 scripts/fuzz.sh
+scripts/test_release.sh

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Tests the release: runs scripts/make_release.sh into build/release-test,
+# reusing the test builds where they exist (build/test of scripts/test.sh,
+# build/windows of scripts/test_windows.sh), and checks what it packed:
+#  - the Linux archive, the Windows archive and the Debian package hold the
+#    programs, the manual pages (as text for Windows), the user's README
+#    (docs/user-readme.md, not the developers' README), the MIT LICENSE,
+#    NOTICES, the format documents, the device library with its example
+#    and (not for Windows) the bash completion; the package holds exactly
+#    the files of the Linux archive, under /usr, and carries the release
+#    version;
+#  - the package installs (dpkg -i, as root or through sudo), its programs
+#    crunch, test and unpack a sample program and show their usage, man
+#    finds their pages, its completion loads; then it is removed again
+#    (unless a pressling package was installed before, which it replaces).
+#    Without root the package is unpacked with dpkg-deb -x and run from
+#    there instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=$root/build/release-test
+
+# (LINUX_BUILD and WINDOWS_BUILD set by the caller name other builds.)
+if [ -z "${LINUX_BUILD:-}" ] && [ -f build/test/CMakeCache.txt ]; then export LINUX_BUILD=build/test; fi
+if [ -z "${WINDOWS_BUILD:-}" ] && [ -f build/windows/CMakeCache.txt ]; then export WINDOWS_BUILD=build/windows; fi
+rm -rf "$out"
+scripts/make_release.sh "$out"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "${LINUX_BUILD:-build/release-linux}/CMakeCache.txt")
+linux=pressling-$version-linux-x86_64
+windows=pressling-$version-windows-x86_64
+deb=$(echo "$out"/pressling_"$version"_*.deb)
+failures=0
+fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT  # (and the package, once installed: clean_up below)
+
+# What each archive must hold (it may hold more: the format documents
+# beyond these, the MinGW-w64 notes).
+linux_files=(bin/pressling bin/romsplice share/man/man1/pressling.1 share/man/man1/romsplice.1
+  share/bash-completion/completions/pressling share/bash-completion/completions/romsplice
+  share/doc/pressling/README.md share/doc/pressling/LICENSE share/doc/pressling/NOTICES
+  share/doc/pressling/formats/fxe0.md share/doc/pressling/formats/fxe2.md share/doc/pressling/formats/fxe3.md
+  share/doc/pressling/formats/firmware-image.md share/doc/pressling/device/libunpress.a
+  share/doc/pressling/device/unpress.h share/doc/pressling/examples/show_picture/show_picture.gxb)
+windows_files=(pressling.exe romsplice.exe README.txt LICENSE.txt NOTICES.txt pressling-manual.txt
+  romsplice-manual.txt formats/fxe0.md formats/fxe2.md formats/fxe3.md formats/firmware-image.md
+  licenses/gcc-runtime-copyright.txt licenses/mingw-w64-copyright.txt device/libunpress.a device/unpress.h
+  examples/show_picture/show_picture.gxb)
+(cd "$work" && tar xzf "$out/$linux.tar.gz" && cmake -E tar xf "$out/$windows.zip")
+for file in "${linux_files[@]}"; do [ -f "$work/$linux/$file" ] || fail "the Linux archive lacks $file"; done
+for file in "${windows_files[@]}"; do [ -f "$work/$windows/$file" ] || fail "the Windows archive lacks $file"; done
+for readme in "$work/$linux/share/doc/pressling/README.md" "$work/$windows/README.txt"; do
+  cmp -s "$readme" docs/user-readme.md || fail "$(basename "$readme") is not the user's README"
+done
+for licence in "$work/$linux/share/doc/pressling/LICENSE" "$work/$windows/LICENSE.txt"; do
+  [ "$(head -1 "$licence")" = "MIT License" ] || fail "$(basename "$licence") does not name the MIT License"
+done
+grep -q "pressling $version" "$work/$linux/share/man/man1/pressling.1" || fail "pressling.1 lacks the version $version"
+grep -q -- "--version" "$work/$windows/pressling-manual.txt" || fail "pressling-manual.txt lacks the options"
+[ "$(tail -c 2 "$work/$windows/pressling-manual.txt" | od -An -c | tr -d ' ')" = '\r\n' ] ||
+  fail "pressling-manual.txt has no CR LF line ends"
+
+# The package: its fields, and exactly the files of the Linux archive.
+[ "$(dpkg-deb -f "$deb" Package)" = pressling ] || fail "package name $(dpkg-deb -f "$deb" Package)"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
+grep -q libc6 <<<"$(dpkg-deb -f "$deb" Depends)" || fail "the package depends on no C library: $(dpkg-deb -f "$deb" Depends)"
+in_deb=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./usr/||' | sort)
+in_tar=$(cd "$work/$linux" && find . -type f | sed 's|^\./||' | sort)
+[ "$in_deb" = "$in_tar" ] || fail "the package and the Linux archive differ: $(diff <(echo "$in_deb") <(echo "$in_tar") | grep '^[<>]' | tr '\n' ' ')"
+
+# Installed (or unpacked), the programs run.
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo -n "$@"; fi; }
+installed_before=$(dpkg-query -W -f='${Status}' pressling 2>/dev/null || true)
+remove_package=0
+clean_up() {
+  if [ "$remove_package" -eq 1 ]; then as_root dpkg -r pressling >/dev/null || true; fi
+  rm -rf "$work"
+}
+trap clean_up EXIT
+if as_root true 2>/dev/null; then
+  [[ $installed_before == *"ok installed"* ]] || remove_package=1
+  as_root dpkg -i "$deb" >/dev/null
+  prefix=/usr
+  echo "Installed $(basename "$deb")"
+else
+  dpkg-deb -x "$deb" "$work/unpacked"
+  prefix=$work/unpacked/usr
+  echo "Not root and no sudo: $(basename "$deb") unpacked into a scratch folder instead of installed"
+fi
+in_work() { (cd "$work" && "$@"); }
+cp tests/data/newlib-libm-arm-gap.gxb "$work/game.gxb"
+in_work "$prefix/bin/pressling" -A 3 game.gxb game.fxe >/dev/null || fail "the installed pressling does not crunch"
+tested=$(in_work "$prefix/bin/pressling" -T game.fxe 2>&1 || true)
+grep -q "^game.fxe: OK" <<<"$tested" || fail "the installed pressling -T does not pass its own file: $tested"
+in_work "$prefix/bin/pressling" -u game.fxe again.gxb >/dev/null || fail "the installed pressling does not unpack"
+cmp -s "$work/game.gxb" "$work/again.gxb" || fail "the installed pressling does not unpack what it crunched"
+usage=$(in_work "$prefix/bin/romsplice" -h 2>&1 || true)
+grep -q "^usage: romsplice" <<<"$usage" || fail "the installed romsplice shows no usage: $usage"
+[ "$(MANPATH="$prefix/share/man" man -w pressling 2>/dev/null)" = "$prefix/share/man/man1/pressling.1" ] ||
+  fail "man does not find the installed pressling.1"
+completion=$(bash --norc --noprofile -c 'source "$1/pressling" && source "$1/romsplice" && complete -p pressling romsplice' _ \
+  "$prefix/share/bash-completion/completions") || true
+[ "$(wc -l <<<"$completion")" = 2 ] || fail "the installed completion does not load: $completion"
+if [ "$remove_package" -eq 1 ]; then
+  as_root dpkg -r pressling >/dev/null
+  remove_package=0
+  [ ! -e /usr/bin/pressling ] || fail "dpkg -r left /usr/bin/pressling"
+  echo "Removed the package again"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "The release test failed ($failures)" >&2
+  exit 1
+fi
+echo "The release test passed: $(basename "$out")/{$linux.tar.gz,$windows.zip,$(basename "$deb")}"
