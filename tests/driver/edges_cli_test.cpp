@@ -106,9 +106,10 @@ TEST_F(Edges, InputThatFailsOrEndsEarlyWhileReadIsAnError) {
     for (const char* algorithm : {"0", "2", "3"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(algorithm) + " " + c.injection);
+            // LeakSanitizer cannot work under ptrace: a sanitizer build leaves it out here.
             const ProgramRun run = shell(
-                "strace -qq -o /dev/null -P \"$PWD/in.gxb\" -e trace=read -e inject=read:" + std::string(c.injection) +
-                " " + pressling + " -A " + algorithm + " in.gxb out.fxe");
+                "ASAN_OPTIONS=detect_leaks=0 strace -qq -o /dev/null -P \"$PWD/in.gxb\" -e trace=read -e inject=read:" +
+                std::string(c.injection) + " " + pressling + " -A " + algorithm + " in.gxb out.fxe");
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.errors, c.error);
             EXPECT_EQ(output("out.fxe"), older);

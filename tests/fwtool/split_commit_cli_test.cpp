@@ -29,9 +29,10 @@ TEST(RomspliceSplitCommit, FailedSecondRenamePutsTheFirstFileBack) {
     writeFile(dir.file("menu.gxb"), Bytes{2, 2});
     const std::string romsplice = shellQuoted(romsplicePath());
     // The second rename (the menu's) fails, as it does for another user's
-    // file in a shared sticky folder.
+    // file in a shared sticky folder. (LeakSanitizer cannot work under
+    // ptrace: a sanitizer build leaves it out here.)
     const ProgramRun run = runShell(
-        "strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 "
+        "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 "
         "-e inject=rename,renameat,renameat2:error=EACCES:when=2 " +
             romsplice + " -s fw.bin",
         dir.path().string());
