@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "container/stub_images.h"
-#include "engines/fxe3_encoder.h"
+#include "engines/fxe3/fxe3_encoder.h"
 #include "support/emulator/gxb_wrapping.h"
 #include "support/emulator/stub_run.h"
 #include "support/run_program.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "decoders/fxe3_decoder.h"
-#include "engines/fxe3_model.h"
+#include "engines/fxe3/fxe3_model.h"
 #include "support/fxe3_stream.h"
 #include "support/test_files.h"
 

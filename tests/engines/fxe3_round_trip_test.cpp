@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "decoders/fxe3_decoder.h"
-#include "engines/branch_filters.h"
-#include "engines/fxe3_encoder.h"
-#include "engines/fxe3_internal.h"
+#include "engines/fxe3/branch_filters.h"
+#include "engines/fxe3/fxe3_encoder.h"
+#include "engines/fxe3/fxe3_internal.h"
 #include "support/fxe3_stream.h"
 #include "support/test_files.h"
 

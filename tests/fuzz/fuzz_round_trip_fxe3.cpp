@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "decoders/fxe3_decoder.h"
-#include "engines/fxe3_encoder.h"
+#include "engines/fxe3/fxe3_encoder.h"
 #include "fuzz_round_trip.h"
 
 namespace {

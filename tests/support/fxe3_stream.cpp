@@ -1,7 +1,7 @@
 #include "support/fxe3_stream.h"
 
-#include "engines/fxe3_encoder.h"
-#include "engines/fxe3_internal.h"
+#include "engines/fxe3/fxe3_encoder.h"
+#include "engines/fxe3/fxe3_internal.h"
 #include "streams/crc32.h"
 
 std::vector<uint8_t> crunchFxe3(const std::vector<uint8_t>& input) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/whole_input_writer.h"  // frameFxe3
-#include "engines/fxe3_model.h"
+#include "engines/fxe3/fxe3_model.h"
 
 // Ends a hand-made stream (header and range-coded data) with the CRC-32 of
 // the `length` unpacked bytes at `data`, as the engine ends its streams.

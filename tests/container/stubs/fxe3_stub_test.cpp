@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engines/fxe3_encoder.h"
-#include "engines/fxe3_internal.h"
-#include "engines/fxe3_items.h"
+#include "engines/fxe3/fxe3_encoder.h"
+#include "engines/fxe3/fxe3_internal.h"
+#include "engines/fxe3/fxe3_items.h"
 #include "support/emulator/gxb_wrapping.h"
 #include "support/emulator/stub_run.h"
 #include "support/test_files.h"

@@ -1,8 +1,8 @@
-#include "engines/fxe3_estimate.h"
+#include "engines/fxe3/fxe3_estimate.h"
 
 #include <algorithm>
 
-#include "engines/fxe3_prices.h"
+#include "engines/fxe3/fxe3_prices.h"
 
 namespace fxe3 {
 

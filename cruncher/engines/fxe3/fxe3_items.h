@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "engines/fxe3_model.h"
+#include "engines/fxe3/fxe3_model.h"
 
 namespace fxe3 {
 

@@ -1,10 +1,10 @@
-#include "engines/fxe3_fast_parser.h"
+#include "engines/fxe3/fxe3_fast_parser.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "engines/fxe3_bytes.h"
-#include "engines/fxe3_tables.h"
+#include "engines/fxe3/fxe3_bytes.h"
+#include "engines/fxe3/fxe3_tables.h"
 
 namespace fxe3 {
 

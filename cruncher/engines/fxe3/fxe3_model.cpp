@@ -1,4 +1,4 @@
-#include "engines/fxe3_model.h"
+#include "engines/fxe3/fxe3_model.h"
 
 #include <algorithm>
 

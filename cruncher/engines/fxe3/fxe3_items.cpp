@@ -1,4 +1,4 @@
-#include "engines/fxe3_items.h"
+#include "engines/fxe3/fxe3_items.h"
 
 namespace fxe3 {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engines/fxe3_model.h"
+#include "engines/fxe3/fxe3_model.h"
 
 namespace fxe3 {
 

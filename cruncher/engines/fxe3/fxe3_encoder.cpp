@@ -1,15 +1,15 @@
-#include "engines/fxe3_encoder.h"
+#include "engines/fxe3/fxe3_encoder.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <thread>
 
-#include "engines/branch_filters.h"
-#include "engines/fxe3_estimate.h"
-#include "engines/fxe3_fast_parser.h"
-#include "engines/fxe3_internal.h"
-#include "engines/fxe3_match_stream.h"
-#include "engines/fxe3_parser.h"
+#include "engines/fxe3/branch_filters.h"
+#include "engines/fxe3/fxe3_estimate.h"
+#include "engines/fxe3/fxe3_fast_parser.h"
+#include "engines/fxe3/fxe3_internal.h"
+#include "engines/fxe3/fxe3_match_stream.h"
+#include "engines/fxe3/fxe3_parser.h"
 #include "streams/crc32.h"
 
 namespace fxe3 {

@@ -1,11 +1,11 @@
-#include "engines/fxe3_parser.h"
+#include "engines/fxe3/fxe3_parser.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "engines/fxe3_bytes.h"
-#include "engines/fxe3_match_stream.h"
-#include "engines/fxe3_prices.h"
+#include "engines/fxe3/fxe3_bytes.h"
+#include "engines/fxe3/fxe3_match_stream.h"
+#include "engines/fxe3/fxe3_prices.h"
 
 namespace fxe3 {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engines/fxe3_tables.h"
+#include "engines/fxe3/fxe3_tables.h"
 
 namespace fxe3 {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engines/fxe3_model.h"
+#include "engines/fxe3/fxe3_model.h"
 
 namespace fxe3 {
 

@@ -1,4 +1,4 @@
-#include "engines/fxe3_tables.h"
+#include "engines/fxe3/fxe3_tables.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,4 +1,4 @@
-#include "engines/fxe3_range_encoder.h"
+#include "engines/fxe3/fxe3_range_encoder.h"
 
 namespace fxe3 {
 

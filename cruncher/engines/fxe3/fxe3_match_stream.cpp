@@ -1,4 +1,4 @@
-#include "engines/fxe3_match_stream.h"
+#include "engines/fxe3/fxe3_match_stream.h"
 
 #include <algorithm>
 #include <system_error>

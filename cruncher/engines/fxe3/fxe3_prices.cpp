@@ -1,4 +1,4 @@
-#include "engines/fxe3_prices.h"
+#include "engines/fxe3/fxe3_prices.h"
 
 #include <cmath>
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engines/fxe3_items.h"
-#include "engines/fxe3_model.h"
+#include "engines/fxe3/fxe3_items.h"
+#include "engines/fxe3/fxe3_model.h"
 
 namespace fxe3 {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engines/fxe3_items.h"
+#include "engines/fxe3/fxe3_items.h"
 
 namespace fxe3 {
 

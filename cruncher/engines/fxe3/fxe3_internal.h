@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engines/fxe3_encoder.h"
-#include "engines/fxe3_estimate.h"
-#include "engines/fxe3_model.h"
-#include "engines/fxe3_parser.h"
+#include "engines/fxe3/fxe3_encoder.h"
+#include "engines/fxe3/fxe3_estimate.h"
+#include "engines/fxe3/fxe3_model.h"
+#include "engines/fxe3/fxe3_parser.h"
 
 namespace fxe3 {
 

@@ -1,8 +1,8 @@
-#include "engines/fxe3_match_finder.h"
+#include "engines/fxe3/fxe3_match_finder.h"
 
 #include <algorithm>
 
-#include "engines/fxe3_bytes.h"
+#include "engines/fxe3/fxe3_bytes.h"
 
 namespace fxe3 {
 

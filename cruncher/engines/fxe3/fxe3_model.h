@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engines/fxe3_range_encoder.h"
+#include "engines/fxe3/fxe3_range_encoder.h"
 
 namespace fxe3 {
 

@@ -1,4 +1,4 @@
-#include "engines/branch_filters.h"
+#include "engines/fxe3/branch_filters.h"
 
 namespace fxe3 {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "engines/fxe3_match_finder.h"
+#include "engines/fxe3/fxe3_match_finder.h"
 
 namespace fxe3 {
 
