@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "decoders/fxe3_decoder.h"
 #include "driver/console.h"
 #include "driver/crunched_file_check.h"
 #include "driver/path_roles.h"
@@ -44,7 +45,7 @@ void row(const char* name, const std::string& value) {
     printLine(line + value);
 }
 
-void listFacts(const CrunchedFileFacts& facts) {
+void listFacts(const CrunchedFileFacts& facts, const std::vector<uint8_t>& file) {
     const CrunchedLayout& layout = facts.layout;
     row("kind", kindName(layout.kind));
     row("algorithm", formatName(layout.algorithm));
@@ -56,6 +57,8 @@ void listFacts(const CrunchedFileFacts& facts) {
     row("header", std::to_string(layout.headerSize) + " bytes");
     row("stub", std::to_string(layout.stubLength) + " bytes");
     row("crunched", std::to_string(facts.crunchedSize) + " bytes");
+    if (layout.algorithm == 3)
+        row("choices", describeFxe3Choices(file.data() + layout.dataOffset, file.size() - layout.dataOffset));
     row("ratio", percent(static_cast<double>(facts.fileSize - layout.headerSize), facts.unpackedSize) +
                      " of the unpacked size (stub and crunched data)");
     if (layout.kind == CrunchedKind::bare) return;
@@ -105,7 +108,7 @@ int runListMode(char** files, int32_t count) {
             status = exitFailure;
             continue;
         }
-        listFacts(facts);
+        listFacts(facts, file);
     }
     return status;
 }

@@ -256,3 +256,27 @@ TEST(Fxe3Decoder, EveryHeaderSettingDecodes) {
         }
     }
 }
+
+// The block transform table: its codes, its length, and a flag that the
+// length word cannot carry.
+TEST(Fxe3Decoder, BadTransformTable) {
+    Bytes input(70000);
+    for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<uint8_t>(i / 3);
+    const Bytes good = crunchFxe3(input, Settings{0, 0, 0, 0}, {1, 2});
+    ASSERT_EQ(decodeFxe3(good), input);
+    const auto with = [&](const std::function<void(Bytes&)>& change) {
+        Bytes bad = good;
+        change(bad);
+        return bad;
+    };
+    expectFault(with([](Bytes& b) { b[10] = 4; }), "unknown block transform");
+    expectFault(with([](Bytes& b) { b[10] = 0, b[11] = 0; }), "table without a transform");
+    expectFault(with([](Bytes& b) { b[8] = 0x20; }), "unknown filter");
+    expectFault(Bytes(good.begin(), good.begin() + 11), "data ends in the block transform table");
+    // A transform changes the program, so the checksum no longer matches.
+    expectFault(with([](Bytes& b) { b[11] = 3; }), "checksum");
+    const Bytes empty = {'F', 'X', 'P', '3', 0, 0, 0, 0, 0x10, 0, 1, 0, 0, 0, 0, 0};
+    expectFault(empty, "block transforms for a length of 0");
+    const Bytes huge = {'F', 'X', 'P', '3', 1, 0, 0x80, 0, 0x10, 0, 1, 0, 0, 0, 0, 0};
+    expectFault(huge, "block transforms for a length of 8388609");
+}

@@ -1,7 +1,8 @@
 @ FXE3 decruncher stub (ARMv4T, ARM state), linked at 0x0C000000.
 @
 @ One range-coded LZ stream with adaptive binary probabilities (docs/fxe3.md),
-@ then the branch filter undone over the whole program. The probabilities
+@ then the block transforms and the branch filter undone over the whole
+@ program. The probabilities
 @ live as halfwords in the working area, 0x7000 bytes at the first multiple
 @ of 4 at or above the end of the unpacked block; the decoder's other
 @ variables stay in the 256-byte buffer below the clock words, which SWI
@@ -18,7 +19,7 @@
         .text
         .include "stub_frame.inc"
 
-        .equ    STUB_LENGTH, 1532
+        .equ    STUB_LENGTH, 1664
 
 @ The working area, in bytes from its start; every probability up to the
 @ end of the literal coders starts at 1024. Every state has a row of 80
@@ -52,8 +53,9 @@
         .equ    REP1, 20                @ rep1 + 1, rep2 + 1, rep3 + 1
         .equ    REP2, 24
         .equ    REP3, 28
-        .equ    FILTER, 32
+        .equ    FILTER, 32              @ the stream's first byte: filter | transforms flag
         .equ    LEN, 36                 @ a new match's length while its distance is read
+        .equ    TABLE, 40               @ the block transform table, if the flag says so
 
 @ Registers while decoding; r7 is the tree position, r8 and r9 the bit
 @ decoder's scratch, r10 to r12 scratch and lr the return from normalize.
@@ -90,8 +92,14 @@ rep0            .req    r6              @ the last distance + 1
         @ the stream header and the variables
         ldr     r1, [r8, #-4]
         add     r1, r2, r1              @ END
-        ldrb    r11, [r8], #1           @ filter
+        ldrb    r11, [r8], #1           @ filter | transforms flag
         ldrb    r10, [r8], #1           @ lc | lp << 3 | pb << 5
+        str     r8, [sp, #TABLE]
+        tst     r11, #0x10              @ a table: a byte per 64 KB block
+        subne   r9, r1, r2
+        subne   r9, r9, #1
+        addne   r8, r8, r9, lsr #16
+        addne   r8, r8, #1
         mov     r6, #1
         mov     r3, r10, lsr #5
         mov     r3, r6, lsl r3
@@ -366,10 +374,42 @@ normalize:
         orr     code, r9, code, lsl #8
         mov     pc, lr
 
-@ The branch filter, over the places that have 4 bytes: p < END - 3.
+@ The block transforms: in each block with a code, from its start (or from
+@ START + distance) on, each byte gains the byte `distance` = 1 << (code - 1)
+@ before it.
 decoded:
         ldmia   sp, {r10, r11}          @ END, START
         ldr     r12, [sp, #FILTER]
+        ldr     r7, [sp, #TABLE]
+        mov     r3, r11
+        tst     r12, #0x10
+        beq     filter
+blocks: cmp     r3, r10
+        bhs     filter
+        ldrb    r8, [r7], #1            @ the block's code
+        add     r4, r3, #0x10000        @ the block's end
+        cmp     r4, r10
+        movhi   r4, r10
+        subs    r8, r8, #1
+        blo     2f
+        mov     r6, #1
+        mov     r6, r6, lsl r8          @ distance
+        add     r9, r11, r6
+        cmp     r3, r9
+        movlo   r3, r9
+1:      cmp     r3, r4
+        bhs     2f
+        ldrb    r8, [r3, -r6]
+        ldrb    r9, [r3]
+        add     r9, r9, r8
+        strb    r9, [r3], #1
+        b       1b
+2:      mov     r3, r4
+        b       blocks
+
+@ The branch filter, over the places that have 4 bytes: p < END - 3.
+filter:
+        and     r12, r12, #15
         mov     r3, r11
         sub     r10, r10, #3
         cmp     r12, #1

@@ -10,6 +10,7 @@
 #include "engines/fxe3/fxe3_internal.h"
 #include "engines/fxe3/fxe3_match_stream.h"
 #include "engines/fxe3/fxe3_parser.h"
+#include "engines/fxe3/fxe3_transforms.h"
 #include "streams/crc32.h"
 
 namespace fxe3 {
@@ -28,21 +29,50 @@ void checkSettings(const Settings& s) {
 // core and the input is large enough to repay it.
 bool finderThreadPays(uint32_t length) { return length >= (256u << 10) && std::thread::hardware_concurrency() >= 2; }
 
-std::vector<uint8_t> encodeFiltered(const uint8_t* data, uint32_t length, const Settings& settings,
-                                    const ParseOptions& options, const Fxe3Progress& progress) {
-    std::vector<uint8_t> out = {settings.filter, settings.headerByte()};
-    out.reserve(2 + length / 2);
-    optimalEncode(data, length, settings, options, out, progress);
+bool anyTransform(const std::vector<uint8_t>& table) {
+    return std::any_of(table.begin(), table.end(), [](uint8_t code) { return code != 0; });
+}
+
+std::vector<uint8_t> encodePrepared(const Prepared& prepared, uint32_t length, const Settings& settings,
+                                    const ParseOptions& options, const Fxe3Progress& progress,
+                                    MatchStream* matches = nullptr) {
+    std::vector<uint8_t> out = streamHeader(settings, prepared.table);
+    out.reserve(out.size() + length / 2);
+    optimalEncode(prepared.data.data(), length, settings, options, out, progress, matches);
     return out;
 }
 
 }  // namespace
+
+std::vector<uint8_t> streamHeader(const Settings& settings, const std::vector<uint8_t>& table) {
+    if (!anyTransform(table)) return {settings.filter, settings.headerByte()};
+    std::vector<uint8_t> header = {static_cast<uint8_t>(settings.filter | transformsFlag), settings.headerByte()};
+    header.insert(header.end(), table.begin(), table.end());
+    return header;
+}
 
 std::vector<uint8_t> filteredCopy(const uint8_t* input, uint32_t length, uint8_t filter) {
     std::vector<uint8_t> copy(input, input + length);
     if (filter == 1) applyArmFilter(copy.data(), length);
     if (filter == 2) applyThumbFilter(copy.data(), length);
     return copy;
+}
+
+Prepared prepare(const uint8_t* input, uint32_t length, uint8_t filter) {
+    Prepared prepared;
+    prepared.data = filteredCopy(input, length, filter);
+    prepared.table = chooseTransforms(prepared.data.data(), length);
+    applyTransforms(prepared.data.data(), length, prepared.table);
+    return prepared;
+}
+
+Prepared prepare(const uint8_t* input, uint32_t length, uint8_t filter, const std::vector<uint8_t>& table) {
+    Prepared prepared;
+    prepared.data = filteredCopy(input, length, filter);
+    prepared.table = table;
+    prepared.table.resize(transformBlocks(length), 0);
+    applyTransforms(prepared.data.data(), length, prepared.table);
+    return prepared;
 }
 
 std::vector<uint8_t> candidateFilters(const uint8_t* input, uint32_t length) {
@@ -103,8 +133,8 @@ void preferFewerContextBits(std::vector<Estimate>& ranked) {
 std::vector<Estimate> rankCandidates(const uint8_t* input, uint32_t length) {
     std::vector<Estimate> all;
     for (uint8_t filter : candidateFilters(input, length)) {
-        const std::vector<uint8_t> data = filteredCopy(input, length, filter);
-        const std::vector<Estimate> estimates = rankFiltered(data.data(), length, filter);
+        const Prepared prepared = prepare(input, length, filter);
+        const std::vector<Estimate> estimates = rankFiltered(prepared.data.data(), length, filter);
         all.insert(all.end(), estimates.begin(), estimates.end());
     }
     std::stable_sort(all.begin(), all.end(), [](const Estimate& a, const Estimate& b) { return a.cost < b.cost; });
@@ -136,10 +166,19 @@ ParseOptions defaultParseOptions(uint32_t length) {
 
 std::vector<uint8_t> encodeWithOptions(const uint8_t* input, uint32_t length, const Settings& settings,
                                        const ParseOptions& options, const Fxe3Progress& progress) {
+    return encodeWithTransforms(input, length, settings, {}, options, progress);
+}
+
+std::vector<uint8_t> encodeWithTransforms(const uint8_t* input, uint32_t length, const Settings& settings,
+                                          const std::vector<uint8_t>& table, const ParseOptions& options,
+                                          const Fxe3Progress& progress) {
     checkSettings(settings);
+    if (table.size() > transformBlocks(length) ||
+        std::any_of(table.begin(), table.end(), [](uint8_t code) { return code >= transformCount; }))
+        throw std::invalid_argument("FXE3: bad transform table");
     if (length == 0) return withChecksum({settings.filter, settings.headerByte()}, input, 0);
-    const std::vector<uint8_t> data = filteredCopy(input, length, settings.filter);
-    return withChecksum(encodeFiltered(data.data(), length, settings, options, progress), input, length);
+    const Prepared prepared = prepare(input, length, settings.filter, table);
+    return withChecksum(encodePrepared(prepared, length, settings, options, progress), input, length);
 }
 
 std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, const Settings& settings,
@@ -155,25 +194,23 @@ std::vector<uint8_t> encodeBest(const uint8_t* input, uint32_t length, uint32_t 
         const std::vector<Estimate> ranked = rankCandidates(input, length);
         std::vector<uint8_t> best;
         for (uint32_t i = 0; i < std::max(candidates, 1u) && i < ranked.size(); ++i) {
-            std::vector<uint8_t> stream =
-                encodeWithSettings(input, length, ranked[i].settings, i == 0 ? progress : Fxe3Progress{});
+            const Prepared prepared = prepare(input, length, ranked[i].settings.filter);
+            std::vector<uint8_t> stream = encodePrepared(
+                prepared, length, ranked[i].settings, defaultParseOptions(length), i == 0 ? progress : Fxe3Progress{});
             if (best.empty() || stream.size() < best.size()) best = std::move(stream);
         }
-        return best;
+        return withChecksum(std::move(best), input, length);
     }
 
     // One filter: its match finder starts on its own thread while the
     // settings are being ranked.
-    const std::vector<uint8_t> data = filteredCopy(input, length, filters[0]);
+    const Prepared prepared = prepare(input, length, filters[0]);
     const ParseOptions options = defaultParseOptions(length);
-    const std::unique_ptr<MatchStream> matches = makeMatchStream(data.data(), length, options);
-    std::vector<Estimate> ranked = rankFiltered(data.data(), length, filters[0]);
+    const std::unique_ptr<MatchStream> matches = makeMatchStream(prepared.data.data(), length, options);
+    std::vector<Estimate> ranked = rankFiltered(prepared.data.data(), length, filters[0]);
     preferFewerContextBits(ranked);
-    const Settings settings = ranked.front().settings;
-    std::vector<uint8_t> out = {settings.filter, settings.headerByte()};
-    out.reserve(2 + length / 2);
-    optimalEncode(data.data(), length, settings, options, out, progress, matches.get());
-    return withChecksum(std::move(out), input, length);
+    return withChecksum(encodePrepared(prepared, length, ranked.front().settings, options, progress, matches.get()),
+                        input, length);
 }
 
 }  // namespace fxe3

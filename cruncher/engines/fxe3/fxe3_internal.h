@@ -19,6 +19,32 @@ namespace fxe3 {
 std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, const Settings& settings,
                                         const Fxe3Progress& progress = {});
 
+// The stream's first byte holds the filter in its low bits and this flag
+// when a table of block transforms follows the second byte.
+constexpr uint8_t transformsFlag = 0x10;
+
+// encodeWithOptions with block transforms: `table` holds a code per 64 KB
+// block (missing entries are 0); a table of zeros is not stored.
+std::vector<uint8_t> encodeWithTransforms(const uint8_t* input, uint32_t length, const Settings& settings,
+                                          const std::vector<uint8_t>& table, const ParseOptions& options,
+                                          const Fxe3Progress& progress = {});
+
+// The stream header for these settings and transforms: 2 bytes, and the
+// table when it holds a transform.
+std::vector<uint8_t> streamHeader(const Settings& settings, const std::vector<uint8_t>& table);
+
+// The bytes the coder sees: the input with the filter and the block
+// transforms applied, and the transform table.
+struct Prepared {
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> table;
+};
+
+// With the filter and the transforms the engine chooses for this filter.
+Prepared prepare(const uint8_t* input, uint32_t length, uint8_t filter);
+// With the filter and the given table (missing entries 0).
+Prepared prepare(const uint8_t* input, uint32_t length, uint8_t filter, const std::vector<uint8_t>& table);
+
 // The parse options encodeFxe3 uses for an input of `length` bytes.
 ParseOptions defaultParseOptions(uint32_t length);
 

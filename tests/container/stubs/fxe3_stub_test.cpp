@@ -16,6 +16,7 @@
 #include "engines/fxe3/fxe3_items.h"
 #include "support/emulator/gxb_wrapping.h"
 #include "support/emulator/stub_run.h"
+#include "support/fxe3_stream.h"
 #include "support/test_files.h"
 
 namespace {
@@ -104,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Corpus, Fxe3Corpus,
                                          CorpusCase{"newlib-libc-thumb.gxb", -1, tightTop()},
                                          CorpusCase{"newlib-libm-arm-gap.gxb", -1, top(0x0C7E1233)},
                                          CorpusCase{"newlib-cxx-arm.gxb", -1, tightTop()},
+                                         CorpusCase{"assets-game-arm.gxb", -1, top(0x0C7EFFFD, 4)},
+                                         CorpusCase{"tables-arm.gxb", -1, tightTop(3)},
                                          CorpusCase{"newlib-libm-arm-gap.gxb", 0, tightTop(5)},
                                          CorpusCase{"newlib-libm-arm-gap.gxb", 1, top(0x0C7FF002, 6)},
                                          CorpusCase{"newlib-libc-thumb.gxb", 0, top(0x0C7F0000, 7)},
@@ -214,6 +217,46 @@ TEST(Fxe3Gap, UnpacksAtAnOddDataStart) {
                 expectUnpacks(built, bytes, false, extra % 2 == 0 ? tightTop(extra) : top(0x0C7F0001, extra));
             }
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Block transforms: every code in blocks of every place, with each filter,
+// in programs down to a single byte (whose first bytes have no byte a
+// distance before them), behind a gap at an odd address, and the engine's
+// own choice on data that wants them.
+
+TEST(Fxe3Transforms, UnpackToExactlyTheInput) {
+    const Bytes tables = smoothTables();
+    const Bytes mixed = dataFile("mixed.bin");
+    const struct {
+        const char* name;
+        Bytes input;
+        fxe3::Settings settings;
+        std::vector<uint8_t> table;  // empty: the engine's choice
+        uint32_t gap;
+        bool fast;
+    } cases[] = {
+        {"Tables1230", tables, settings(1, 0, 2, 2), {1, 2, 3, 0, 1}, 0, false},
+        {"Tables3321", tables, settings(2, 1, 1, 0), {3, 3, 2, 1, 2}, 0, true},
+        {"TablesLastOnly", tables, settings(0, 3, 0, 2), {0, 0, 0, 0, 3}, 0x0C030001, false},
+        {"OneByte", {0x78}, settings(0, 0, 0, 0), {1}, 0, false},
+        {"ThreeBytes", {0xEB, 0x00, 0xF0}, settings(1, 0, 0, 0), {3}, 0, false},
+        {"FiveBytes", {9, 7, 5, 3, 1}, settings(0, 0, 0, 0), {2}, 0x0C030003, false},
+        {"TablesChosen", tables, settings(0, 0, 0, 0), {}, 0, false},
+        {"MixedChosen", mixed, settings(0, 0, 0, 0), {}, 0, false},
+    };
+    uint32_t seed = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t length = static_cast<uint32_t>(c.input.size());
+        const Bytes stream = c.table.empty() ? encodeFxe3(c.input.data(), length)
+                                             : fxe3::encodeWithTransforms(c.input.data(), length, c.settings, c.table,
+                                                                          fxe3::defaultParseOptions(length));
+        ASSERT_NE(stream[0] & fxe3::transformsFlag, 0);
+        ++seed;
+        expectUnpacks(programFor(c.input, stream, c.gap, c.fast), c.input, c.fast,
+                      seed % 2 == 0 ? tightTop(seed) : top(0x0C7F0001, seed));
     }
 }
 

@@ -1,9 +1,10 @@
-// FXE3 files written by pressling 0.6.0 (tests/data/fxe3-0.6.0, before the
+// FXE3 on the command line. Files written by pressling 0.6.0 (tests/data/fxe3-0.6.0, before the
 // stream header could state transforms) stay valid: -T passes them, -l
 // lists them as FXE3 and -u gives back exactly the program they were
 // crunched from. The bare files hold the first bytes of sample inputs (ARM
 // code with the ARM filter, Thumb code with the Thumb filter, text with
-// none); the FXE file is the sample program with a gap.
+// none); the FXE file is the sample program with a gap. -l shows the
+// choices that a stream header states.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,11 +43,24 @@ TEST(Fxe3OldFiles, TestListAndUnpackToTheirPrograms) {
         const ProgramRun list = runPressling({"-l", path});
         EXPECT_EQ(list.status, 0) << list.errors;
         EXPECT_NE(list.output.find("algorithm     FXE3"), std::string::npos) << list.output;
+        EXPECT_NE(list.output.find("choices       filter"), std::string::npos) << list.output;
 
         const ProgramRun unpack = runPressling({"-u", path, scratch.file("out.bin")});
         ASSERT_EQ(unpack.status, 0) << unpack.errors;
         EXPECT_TRUE(readFile(scratch.file("out.bin")) == program);
     }
+}
+
+TEST(Fxe3Cli, ListShowsTheChoices) {
+    ScratchDir scratch;
+    ASSERT_EQ(runPressling({"-d", "-A", "3", dataPath("tables-arm.gxb"), scratch.file("tables.fxp3")}).status, 0);
+    const ProgramRun list = runPressling(
+        {"-l", scratch.file("tables.fxp3"), dataPath("fxe3-0.6.0/thumb16k.fxp3"), dataPath("fxe3-0.6.0/arm16k.fxp3")});
+    ASSERT_EQ(list.status, 0) << list.errors;
+    for (const char* line : {"  choices       filter none, lc 0 lp 2 pb 2, delta in 3 of 3 blocks (",
+                             "  choices       filter Thumb, lc 2 lp 1 pb 1, no transforms\n",
+                             "  choices       filter ARM, lc 0 lp 2 pb 2, no transforms\n"})
+        EXPECT_NE(list.output.find(line), std::string::npos) << line << "\nin:\n" << list.output;
 }
 
 }  // namespace
