@@ -241,12 +241,20 @@ void decodeItems(RangeDecoder& rc, uint32_t length, uint32_t lc, uint32_t lp, ui
 }
 
 // Adds back the byte 1, 2 or 4 places before (0 before the start) in each
-// block whose code says so, first block first.
+// block whose code says so, first block first, and puts the bytes of each
+// whole word (4) or halfword (5) back in order.
 void undoTransforms(std::vector<uint8_t>& data, const std::vector<uint8_t>& table) {
     for (size_t b = 0; b < table.size(); ++b) {
         if (table[b] == 0) continue;
-        const size_t distance = size_t{1} << (table[b] - 1);
         const size_t end = std::min(data.size(), (b + 1) << blockBits);
+        if (table[b] >= 4) {
+            const size_t size = table[b] == 4 ? 4 : 2;
+            for (size_t i = b << blockBits; i + size <= end; i += size)
+                std::reverse(data.begin() + static_cast<std::ptrdiff_t>(i),
+                             data.begin() + static_cast<std::ptrdiff_t>(i + size));
+            continue;
+        }
+        const size_t distance = size_t{1} << (table[b] - 1);
         for (size_t i = std::max(b << blockBits, distance); i < end; ++i)
             data[i] = static_cast<uint8_t>(data[i] + data[i - distance]);
     }
@@ -308,7 +316,7 @@ std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
         if (crunched.size() < streamStart + blocks) fail("data ends in the block transform table");
         table.assign(crunched.begin() + static_cast<std::ptrdiff_t>(streamStart),
                      crunched.begin() + static_cast<std::ptrdiff_t>(streamStart + blocks));
-        if (std::any_of(table.begin(), table.end(), [](uint8_t code) { return code > 3; }))
+        if (std::any_of(table.begin(), table.end(), [](uint8_t code) { return code > 5; }))
             fail("unknown block transform");
         if (std::all_of(table.begin(), table.end(), [](uint8_t code) { return code == 0; }))
             fail("block transform table without a transform");
@@ -358,15 +366,16 @@ std::string describeFxe3Choices(const uint8_t* crunched, size_t size) {
     if ((crunched[8] & transformsFlag) == 0) return text + ", no transforms";
     const size_t blocks = (size_t{length} + (size_t{1} << blockBits) - 1) >> blockBits;
     if (blocks == 0 || blocks > maxBlocks || size < headerStart + 2 + blocks) return text + ", transforms ?";
-    size_t counts[4] = {0, 0, 0, 0};
-    for (size_t b = 0; b < blocks; ++b) ++counts[std::min<size_t>(crunched[headerStart + 2 + b], 3)];
-    text += ", delta in " + std::to_string(blocks - counts[0]) + " of " + std::to_string(blocks) + " blocks (";
-    const char* separator = "";
-    for (size_t code = 1; code < 4; ++code) {
+    size_t counts[7] = {0, 0, 0, 0, 0, 0, 0};
+    for (size_t b = 0; b < blocks; ++b) ++counts[std::min<size_t>(crunched[headerStart + 2 + b], 6)];
+    static const char* const names[] = {"none", "delta 1", "delta 2", "delta 4", "words reversed", "halfwords reversed",
+                                        "?"};
+    text += ", blocks:";
+    const char* separator = " ";
+    for (size_t code = 0; code < 7; ++code) {
         if (counts[code] == 0) continue;
-        text += separator + std::to_string(size_t{1} << (code - 1)) + (code == 1 ? " byte " : " bytes ") +
-                std::to_string(counts[code]);
+        text += separator + std::to_string(counts[code]) + " " + names[code];
         separator = ", ";
     }
-    return text + ")";
+    return text;
 }

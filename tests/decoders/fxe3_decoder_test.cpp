@@ -269,7 +269,7 @@ TEST(Fxe3Decoder, BadTransformTable) {
         change(bad);
         return bad;
     };
-    expectFault(with([](Bytes& b) { b[10] = 4; }), "unknown block transform");
+    expectFault(with([](Bytes& b) { b[10] = 6; }), "unknown block transform");
     expectFault(with([](Bytes& b) { b[10] = 0, b[11] = 0; }), "table without a transform");
     expectFault(with([](Bytes& b) { b[8] = 0x20; }), "unknown filter");
     expectFault(Bytes(good.begin(), good.begin() + 11), "data ends in the block transform table");

@@ -42,6 +42,14 @@ TEST(Fxe3Transforms, UndoReversesApplyAcrossBlockEdges) {
         for (size_t b = 0; b < c.table.size(); ++b) {
             const size_t first = std::max<size_t>(b << 16, 4);
             if (c.table[b] == 0 || first >= c.length) continue;
+            if (c.table[b] >= fxe3::wordsReversed) {
+                // the first whole word or halfword of the block, reversed
+                const size_t size = c.table[b] == fxe3::wordsReversed ? 4 : 2;
+                if ((b << 16) + size <= c.length) {
+                    EXPECT_EQ(data[b << 16], input[(b << 16) + size - 1]);
+                }
+                continue;
+            }
             const size_t d = fxe3::deltaDistance(c.table[b]);
             EXPECT_EQ(data[first], static_cast<uint8_t>(input[first] - input[first - d]));
         }
@@ -66,7 +74,7 @@ TEST(Fxe3Transforms, DocumentedExample) {
 
 TEST(Fxe3Transforms, ChosenForTablesNeverForCode) {
     const Bytes tables = smoothTables();
-    const std::vector<uint8_t> chosen = fxe3::chooseTransforms(tables.data(), static_cast<uint32_t>(tables.size()));
+    const std::vector<uint8_t> chosen = fxe3::chooseDeltas(tables.data(), static_cast<uint32_t>(tables.size()));
     ASSERT_EQ(chosen.size(), 5u);
     EXPECT_NE(chosen[0], 0) << "the smooth curve";
     EXPECT_NE(chosen[1], 0) << "the 16-bit table";
@@ -75,7 +83,7 @@ TEST(Fxe3Transforms, ChosenForTablesNeverForCode) {
 
     for (const char* name : {"newlib-libcm-arm.gxb", "newlib-libc-thumb.gxb", "licenses.txt"}) {
         const Bytes code = dataFile(name);
-        const std::vector<uint8_t> table = fxe3::chooseTransforms(code.data(), static_cast<uint32_t>(code.size()));
+        const std::vector<uint8_t> table = fxe3::chooseDeltas(code.data(), static_cast<uint32_t>(code.size()));
         EXPECT_EQ(table, std::vector<uint8_t>(table.size(), 0)) << name;
     }
 }
@@ -87,7 +95,8 @@ TEST(Fxe3Transforms, EveryTableAndFilterRoundTrips) {
     const struct {
         std::vector<uint8_t> table;
         uint8_t filter;
-    } cases[] = {{{1, 2, 3, 0, 1}, 1}, {{3, 3, 2, 1, 2}, 2}, {{0, 0, 0, 0, 3}, 0}, {{2}, 1}};
+    } cases[] = {{{1, 2, 3, 0, 1}, 1}, {{3, 3, 2, 1, 2}, 2}, {{0, 0, 0, 0, 3}, 0}, {{2}, 1},
+                 {{4, 5, 0, 4, 4}, 1}, {{5, 1, 5, 5, 4}, 2}};
     for (const auto& c : cases) {
         const Bytes crunched = crunchFxe3(input, Settings{c.filter, 0, 2, 2}, c.table);
         EXPECT_EQ(crunched[8], c.filter | fxe3::transformsFlag);
@@ -97,12 +106,13 @@ TEST(Fxe3Transforms, EveryTableAndFilterRoundTrips) {
     }
     // A table of zeros is not stored: the stream is that of no transforms.
     EXPECT_EQ(crunchFxe3(input, Settings{1, 0, 2, 2}, {0, 0, 0, 0, 0}), crunchFxe3(input, Settings{1, 0, 2, 2}));
-    EXPECT_THROW(crunchFxe3(input, Settings{0, 0, 2, 2}, {4}), std::invalid_argument);
+    EXPECT_THROW(crunchFxe3(input, Settings{0, 0, 2, 2}, {6}), std::invalid_argument);
     EXPECT_THROW(crunchFxe3(input, Settings{0, 0, 2, 2}, {1, 1, 1, 1, 1, 1}), std::invalid_argument);
 }
 
 // The engine's choice pays: smaller than the same settings without
-// transforms, and the stream decodes.
+// transforms, and the stream decodes; on tables by far, on ARM code (words
+// reversed) by about 1 %.
 TEST(Fxe3Transforms, TheEnginesChoicePays) {
     for (const Bytes& input : {smoothTables(), dataFile("tables-arm.gxb")}) {
         const Bytes crunched = crunchFxe3(input);
@@ -112,6 +122,14 @@ TEST(Fxe3Transforms, TheEnginesChoicePays) {
         EXPECT_LT(crunched.size() * 10, crunchFxe3(input, s).size() * 9);
         EXPECT_TRUE(decodeFxe3(crunched) == input);
     }
+    const Bytes code = dataFile("newlib-libm-arm-gap.gxb");
+    const Bytes crunched = crunchFxe3(code);
+    ASSERT_EQ(crunched[8], 1 | fxe3::transformsFlag);
+    EXPECT_EQ(Bytes(crunched.begin() + 10, crunched.begin() + 13), Bytes(3, fxe3::wordsReversed));
+    const Settings s{1, static_cast<uint8_t>(crunched[9] & 7), static_cast<uint8_t>(crunched[9] >> 3 & 3),
+                     static_cast<uint8_t>(crunched[9] >> 5)};
+    EXPECT_LT(crunched.size() * 1000, crunchFxe3(code, s).size() * 995);
+    EXPECT_TRUE(decodeFxe3(crunched) == code);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
         .text
         .include "stub_frame.inc"
 
-        .equ    STUB_LENGTH, 1664
+        .equ    STUB_LENGTH, 1756
 
 @ The working area, in bytes from its start; every probability up to the
 @ end of the literal coders starts at 1024. Every state has a row of 80
@@ -374,9 +374,10 @@ normalize:
         orr     code, r9, code, lsl #8
         mov     pc, lr
 
-@ The block transforms: in each block with a code, from its start (or from
-@ START + distance) on, each byte gains the byte `distance` = 1 << (code - 1)
-@ before it.
+@ The block transforms: in each block with a delta code (1 to 3), from its
+@ start (or from START + distance) on, each byte gains the byte `distance`
+@ = 1 << (code - 1) before it; in each block with code 4 (5) the bytes of
+@ each whole word (halfword) go back in order.
 decoded:
         ldmia   sp, {r10, r11}          @ END, START
         ldr     r12, [sp, #FILTER]
@@ -391,20 +392,45 @@ blocks: cmp     r3, r10
         cmp     r4, r10
         movhi   r4, r10
         subs    r8, r8, #1
-        blo     2f
+        blo     next_block
+        cmp     r8, #3
+        beq     words
+        bhi     halfwords
         mov     r6, #1
         mov     r6, r6, lsl r8          @ distance
         add     r9, r11, r6
         cmp     r3, r9
         movlo   r3, r9
 1:      cmp     r3, r4
-        bhs     2f
+        bhs     next_block
         ldrb    r8, [r3, -r6]
         ldrb    r9, [r3]
         add     r9, r9, r8
         strb    r9, [r3], #1
         b       1b
-2:      mov     r3, r4
+words:  add     r9, r3, #4
+        cmp     r9, r4
+        bhi     next_block
+        ldrb    r0, [r3]
+        ldrb    r1, [r3, #1]
+        ldrb    r2, [r3, #2]
+        ldrb    r5, [r3, #3]
+        strb    r5, [r3], #1
+        strb    r2, [r3], #1
+        strb    r1, [r3], #1
+        strb    r0, [r3], #1
+        b       words
+halfwords:
+        add     r9, r3, #2
+        cmp     r9, r4
+        bhi     next_block
+        ldrb    r0, [r3]
+        ldrb    r1, [r3, #1]
+        strb    r1, [r3], #1
+        strb    r0, [r3], #1
+        b       halfwords
+next_block:
+        mov     r3, r4
         b       blocks
 
 @ The branch filter, over the places that have 4 bytes: p < END - 3.

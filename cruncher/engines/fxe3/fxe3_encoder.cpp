@@ -29,6 +29,41 @@ void checkSettings(const Settings& s) {
 // core and the input is large enough to repay it.
 bool finderThreadPays(uint32_t length) { return length >= (256u << 10) && std::thread::hardware_concurrency() >= 2; }
 
+// Pieces of 32 KB, at most 4, spread evenly over `data` (each at a multiple
+// of 4, so that words keep their place).
+std::vector<uint8_t> orderSample(const std::vector<uint8_t>& data) {
+    constexpr uint32_t pieces = 4;
+    constexpr uint32_t piece = 32u << 10;
+    const uint32_t length = static_cast<uint32_t>(data.size());
+    if (length <= pieces * piece) return data;
+    std::vector<uint8_t> sample;
+    sample.reserve(pieces * piece);
+    const uint32_t step = (length - piece) / (pieces - 1) & ~3u;
+    for (uint32_t k = 0; k < pieces; ++k)
+        sample.insert(sample.end(), data.begin() + k * step, data.begin() + k * step + piece);
+    return sample;
+}
+
+// Whether code in the most significant byte first order codes smaller than
+// as it is: by the real cost, an optimal parse of the same pieces of both
+// (with the settings that suit the filter's kind of code). The quick parse
+// cannot tell: it leaves the literals that the order helps and takes the
+// matches it breaks.
+bool orderPays(const std::vector<uint8_t>& plain, const std::vector<uint8_t>& ordered, uint8_t filter) {
+    const Settings settings = filter == 1 ? Settings{0, 0, 2, 2} : Settings{0, 2, 1, 1};
+    size_t sizes[2];
+    const std::vector<uint8_t>* both[2] = {&plain, &ordered};
+    for (int k = 0; k < 2; ++k) {
+        const std::vector<uint8_t> sample = orderSample(*both[k]);
+        ParseOptions options;
+        options.arrivals = 1;
+        std::vector<uint8_t> out;
+        optimalEncode(sample.data(), static_cast<uint32_t>(sample.size()), settings, options, out);
+        sizes[k] = out.size();
+    }
+    return sizes[1] < sizes[0];
+}
+
 bool anyTransform(const std::vector<uint8_t>& table) {
     return std::any_of(table.begin(), table.end(), [](uint8_t code) { return code != 0; });
 }
@@ -59,11 +94,20 @@ std::vector<uint8_t> filteredCopy(const uint8_t* input, uint32_t length, uint8_t
 }
 
 Prepared prepare(const uint8_t* input, uint32_t length, uint8_t filter) {
-    Prepared prepared;
-    prepared.data = filteredCopy(input, length, filter);
-    prepared.table = chooseTransforms(prepared.data.data(), length);
-    applyTransforms(prepared.data.data(), length, prepared.table);
-    return prepared;
+    Prepared plain;
+    plain.data = filteredCopy(input, length, filter);
+    plain.table = chooseDeltas(plain.data.data(), length);
+    if (filter == 0) {
+        applyTransforms(plain.data.data(), length, plain.table);
+        return plain;
+    }
+    Prepared ordered;
+    ordered.data = plain.data;
+    ordered.table =
+        withWordOrder(plain.table, filter == 1 ? wordsReversed : halfwordsReversed, plain.data.data(), length);
+    applyTransforms(plain.data.data(), length, plain.table);
+    applyTransforms(ordered.data.data(), length, ordered.table);
+    return orderPays(plain.data, ordered.data, filter) ? ordered : plain;
 }
 
 Prepared prepare(const uint8_t* input, uint32_t length, uint8_t filter, const std::vector<uint8_t>& table) {

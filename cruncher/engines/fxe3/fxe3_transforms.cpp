@@ -14,10 +14,10 @@ namespace {
 // Chain steps of the quick parse that prices a block.
 constexpr uint32_t trialDepth = 4;
 
-// A transform must save this share of a block's price (in 1/1000) to be
-// chosen: a block coded on its own misses the matches into the blocks
-// before it, which favour none.
-constexpr uint64_t trialMargin = 20;
+// A delta must save this share of a block's price (in 1/1000) to be chosen:
+// a block coded on its own misses the matches into the blocks before it,
+// which favour none.
+constexpr uint64_t deltaMargin = 20;
 
 void deltaBlock(uint8_t* data, uint32_t from, uint32_t to, uint32_t distance, bool apply) {
     if (apply) {
@@ -29,6 +29,18 @@ void deltaBlock(uint8_t* data, uint32_t from, uint32_t to, uint32_t distance, bo
     }
 }
 
+// Reverses the bytes of each whole group of `size` bytes (groups counted
+// from data[0]); its own inverse.
+void reverseGroups(uint8_t* data, uint32_t from, uint32_t to, uint32_t size) {
+    for (uint32_t i = from; i + size <= to; i += size) std::reverse(data + i, data + i + size);
+}
+
+void transformBlock(uint8_t* data, uint32_t from, uint32_t to, uint8_t code, bool apply) {
+    if (code == wordsReversed) return reverseGroups(data, from, to, 4);
+    if (code == halfwordsReversed) return reverseGroups(data, from, to, 2);
+    deltaBlock(data, from, to, deltaDistance(code), apply);
+}
+
 void transformAll(uint8_t* data, uint32_t length, const std::vector<uint8_t>& table, bool apply) {
     const uint32_t blocks = transformBlocks(length);
     // Applying goes last block first, so that each block still sees the
@@ -38,7 +50,7 @@ void transformAll(uint8_t* data, uint32_t length, const std::vector<uint8_t>& ta
         if (table[b] == 0) continue;
         const uint32_t from = b << transformBlockBits;
         const uint32_t to = std::min(length, from + transformBlockSize);
-        deltaBlock(data, from, to, deltaDistance(table[b]), apply);
+        transformBlock(data, from, to, table[b], apply);
     }
 }
 
@@ -63,6 +75,10 @@ uint64_t quickPrice(const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> transformedBlock(const uint8_t* data, uint32_t from, uint32_t to, uint8_t code) {
     std::vector<uint8_t> block(data + from, data + to);
     if (code == 0) return block;
+    if (code >= wordsReversed) {
+        transformBlock(block.data(), 0, to - from, code, true);
+        return block;
+    }
     const uint32_t distance = deltaDistance(code);
     for (uint32_t i = from; i < to; ++i)
         block[i - from] = static_cast<uint8_t>(data[i] - (i >= distance ? data[i - distance] : 0));
@@ -70,20 +86,21 @@ std::vector<uint8_t> transformedBlock(const uint8_t* data, uint32_t from, uint32
 }
 
 uint8_t chooseForBlock(const uint8_t* data, uint32_t from, uint32_t to) {
-    std::array<std::vector<uint8_t>, transformCount> blocks;
-    std::array<double, transformCount> entropy{};
-    for (uint8_t code = 0; code < transformCount; ++code) {
+    constexpr uint8_t deltas = 4;  // codes 0 to 3
+    std::array<std::vector<uint8_t>, deltas> blocks;
+    std::array<double, deltas> entropy{};
+    for (uint8_t code = 0; code < deltas; ++code) {
         blocks[code] = transformedBlock(data, from, to, code);
         entropy[code] = entropyOf(blocks[code]);
     }
     // Code and text get no simpler by differences: their bytes spread out.
     bool worthTrial = false;
-    for (uint8_t code = 1; code < transformCount; ++code) worthTrial = worthTrial || entropy[code] < 0.97 * entropy[0];
+    for (uint8_t code = 1; code < deltas; ++code) worthTrial = worthTrial || entropy[code] < 0.97 * entropy[0];
     if (!worthTrial) return 0;
     const uint64_t plain = quickPrice(blocks[0]);
     uint8_t best = 0;
-    uint64_t bestPrice = plain - plain * trialMargin / 1000;
-    for (uint8_t code = 1; code < transformCount; ++code) {
+    uint64_t bestPrice = plain - plain * deltaMargin / 1000;
+    for (uint8_t code = 1; code < deltas; ++code) {
         if (entropy[code] >= entropy[0]) continue;
         const uint64_t price = quickPrice(blocks[code]);
         if (price < bestPrice) {
@@ -104,11 +121,37 @@ void undoTransforms(uint8_t* data, uint32_t length, const std::vector<uint8_t>& 
     transformAll(data, length, table, false);
 }
 
-std::vector<uint8_t> chooseTransforms(const uint8_t* data, uint32_t length) {
+std::vector<uint8_t> chooseDeltas(const uint8_t* data, uint32_t length) {
     std::vector<uint8_t> table(transformBlocks(length), 0);
     for (uint32_t b = 0; b < table.size(); ++b) {
         const uint32_t from = b << transformBlockBits;
         table[b] = chooseForBlock(data, from, std::min(length, from + transformBlockSize));
+    }
+    return table;
+}
+
+}  // namespace fxe3
+
+namespace fxe3 {
+
+// The share of a block's words whose top byte says "always" (condition
+// 0xE), in percent: about 80 in ARM code, a few in data and text.
+uint32_t armCodeShare(const uint8_t* data, uint32_t from, uint32_t to) {
+    uint32_t words = 0;
+    uint32_t always = 0;
+    for (uint32_t i = from; i + 4 <= to; i += 4) {
+        ++words;
+        always += (data[i + 3] >> 4) == 0xE;
+    }
+    return words == 0 ? 0 : 100 * always / words;
+}
+
+std::vector<uint8_t> withWordOrder(std::vector<uint8_t> table, uint8_t code, const uint8_t* data, uint32_t length) {
+    for (uint32_t b = 0; b < table.size(); ++b) {
+        if (table[b] != 0) continue;
+        const uint32_t from = b << transformBlockBits;
+        const uint32_t to = std::min(length, from + transformBlockSize);
+        if (code == halfwordsReversed || armCodeShare(data, from, to) >= 60) table[b] = code;
     }
     return table;
 }

@@ -240,11 +240,17 @@ TEST(Fxe3Transforms, UnpackToExactlyTheInput) {
         {"Tables1230", tables, settings(1, 0, 2, 2), {1, 2, 3, 0, 1}, 0, false},
         {"Tables3321", tables, settings(2, 1, 1, 0), {3, 3, 2, 1, 2}, 0, true},
         {"TablesLastOnly", tables, settings(0, 3, 0, 2), {0, 0, 0, 0, 3}, 0x0C030001, false},
+        {"TablesWordOrders", tables, settings(1, 0, 2, 2), {4, 5, 1, 4, 4}, 0, false},
+        {"TablesHalfwordOrder", tables, settings(2, 2, 1, 1), {5, 5, 5, 2, 5}, 0x0C030002, false},
         {"OneByte", {0x78}, settings(0, 0, 0, 0), {1}, 0, false},
+        {"OneByteWords", {0x78}, settings(0, 0, 0, 0), {4}, 0, false},
         {"ThreeBytes", {0xEB, 0x00, 0xF0}, settings(1, 0, 0, 0), {3}, 0, false},
+        {"ThreeBytesHalfwords", {0xEB, 0x00, 0xF0}, settings(2, 0, 0, 0), {5}, 0, false},
         {"FiveBytes", {9, 7, 5, 3, 1}, settings(0, 0, 0, 0), {2}, 0x0C030003, false},
+        {"SevenBytesWords", {0, 0, 0, 0xEB, 1, 2, 3}, settings(1, 0, 0, 0), {4}, 0x0C030001, false},
         {"TablesChosen", tables, settings(0, 0, 0, 0), {}, 0, false},
         {"MixedChosen", mixed, settings(0, 0, 0, 0), {}, 0, false},
+        {"ThumbChosen", dataFile("newlib-libc-thumb.gxb"), settings(0, 0, 0, 0), {}, 0, true},
     };
     uint32_t seed = 40;
     for (const auto& c : cases) {
