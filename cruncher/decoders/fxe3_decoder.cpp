@@ -25,6 +25,8 @@ constexpr uint16_t probInit = 1024;
 constexpr int32_t moveBits = 5;
 constexpr size_t headerStart = 8;  // behind the magic and the length word
 constexpr uint32_t transformsFlag = 0x10;
+constexpr uint32_t rowWidthFlag = 0x20;
+constexpr uint8_t pictureCode = 6;
 constexpr uint32_t blockBits = 16;   // block transforms work on 64 KB blocks
 constexpr uint32_t maxBlocks = 128;  // a program with transforms is at most 8 MB
 
@@ -240,21 +242,22 @@ void decodeItems(RangeDecoder& rc, uint32_t length, uint32_t lc, uint32_t lp, ui
     }
 }
 
-// Adds back the byte 1, 2 or 4 places before (0 before the start) in each
-// block whose code says so, first block first, and puts the bytes of each
-// whole word (4) or halfword (5) back in order.
-void undoTransforms(std::vector<uint8_t>& data, const std::vector<uint8_t>& table) {
+// Adds back the byte 1, 2 or 4 places (code 6: a row of `width` 16-bit
+// pixels) before (0 before the start) in each block whose code says so,
+// first block first, and puts the bytes of each whole word (4) or halfword
+// (5) back in order.
+void undoTransforms(std::vector<uint8_t>& data, const std::vector<uint8_t>& table, size_t width) {
     for (size_t b = 0; b < table.size(); ++b) {
         if (table[b] == 0) continue;
         const size_t end = std::min(data.size(), (b + 1) << blockBits);
-        if (table[b] >= 4) {
+        if (table[b] == 4 || table[b] == 5) {
             const size_t size = table[b] == 4 ? 4 : 2;
             for (size_t i = b << blockBits; i + size <= end; i += size)
                 std::reverse(data.begin() + static_cast<std::ptrdiff_t>(i),
                              data.begin() + static_cast<std::ptrdiff_t>(i + size));
             continue;
         }
-        const size_t distance = size_t{1} << (table[b] - 1);
+        const size_t distance = table[b] == pictureCode ? 2 * width : size_t{1} << (table[b] - 1);
         for (size_t i = std::max(b << blockBits, distance); i < end; ++i)
             data[i] = static_cast<uint8_t>(data[i] + data[i - distance]);
     }
@@ -297,7 +300,7 @@ std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
         fail("magic is not \"FXP3\"");
     const uint32_t length = uint32_t{crunched[4]} | (uint32_t{crunched[5]} << 8) | (uint32_t{crunched[6]} << 16) |
                             (uint32_t{crunched[7]} << 24);
-    const uint32_t filter = crunched[8] & ~transformsFlag;
+    const uint32_t filter = crunched[8] & ~(transformsFlag | rowWidthFlag);
     const uint32_t properties = crunched[9];
     const uint32_t lc = properties & 7;
     const uint32_t lp = (properties >> 3) & 3;
@@ -316,11 +319,21 @@ std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
         if (crunched.size() < streamStart + blocks) fail("data ends in the block transform table");
         table.assign(crunched.begin() + static_cast<std::ptrdiff_t>(streamStart),
                      crunched.begin() + static_cast<std::ptrdiff_t>(streamStart + blocks));
-        if (std::any_of(table.begin(), table.end(), [](uint8_t code) { return code > 5; }))
+        if (std::any_of(table.begin(), table.end(), [](uint8_t code) { return code > pictureCode; }))
             fail("unknown block transform");
         if (std::all_of(table.begin(), table.end(), [](uint8_t code) { return code == 0; }))
             fail("block transform table without a transform");
         streamStart += blocks;
+    }
+    // The row width of picture blocks, in pixels, when the table has any.
+    const bool pictures = std::find(table.begin(), table.end(), pictureCode) != table.end();
+    if (((crunched[8] & rowWidthFlag) != 0) != pictures) fail("row width flag does not match the table");
+    size_t width = 0;
+    if (pictures) {
+        if (crunched.size() < streamStart + 2) fail("data ends in the row width");
+        width = crunched[streamStart] | (size_t{crunched[streamStart + 1]} << 8);
+        if (width == 0 || width > 32767) fail("row width " + std::to_string(width));
+        streamStart += 2;
     }
 
     std::vector<uint8_t> out;
@@ -344,7 +357,7 @@ std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
         if (crunched[i] != 0) fail("non-zero padding byte");
     }
 
-    undoTransforms(out, table);
+    undoTransforms(out, table, width);
     if (filter == 1) undoArm(out);
     if (filter == 2) undoThumb(out);
     uint32_t stored = 0;
@@ -357,7 +370,7 @@ std::string describeFxe3Choices(const uint8_t* crunched, size_t size) {
     if (size < headerStart + 2) return "?";
     const uint32_t length = uint32_t{crunched[4]} | (uint32_t{crunched[5]} << 8) | (uint32_t{crunched[6]} << 16) |
                             (uint32_t{crunched[7]} << 24);
-    const uint32_t filter = crunched[8] & ~transformsFlag;
+    const uint32_t filter = crunched[8] & ~(transformsFlag | rowWidthFlag);
     const uint32_t properties = crunched[9];
     if (filter > 2) return "?";
     static const char* const filters[] = {"none", "ARM", "Thumb"};
@@ -366,13 +379,18 @@ std::string describeFxe3Choices(const uint8_t* crunched, size_t size) {
     if ((crunched[8] & transformsFlag) == 0) return text + ", no transforms";
     const size_t blocks = (size_t{length} + (size_t{1} << blockBits) - 1) >> blockBits;
     if (blocks == 0 || blocks > maxBlocks || size < headerStart + 2 + blocks) return text + ", transforms ?";
-    size_t counts[7] = {0, 0, 0, 0, 0, 0, 0};
-    for (size_t b = 0; b < blocks; ++b) ++counts[std::min<size_t>(crunched[headerStart + 2 + b], 6)];
-    static const char* const names[] = {"none", "delta 1", "delta 2", "delta 4", "words reversed", "halfwords reversed",
-                                        "?"};
+    size_t counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (size_t b = 0; b < blocks; ++b) ++counts[std::min<size_t>(crunched[headerStart + 2 + b], 7)];
+    std::string picture = "row delta";
+    if (counts[pictureCode] != 0 && size >= headerStart + 4 + blocks) {
+        const size_t at = headerStart + 2 + blocks;
+        picture += " of " + std::to_string(crunched[at] | (size_t{crunched[at + 1]} << 8));
+    }
+    const std::string names[] = {"none",  "delta 1", "delta 2", "delta 4", "words reversed", "halfwords reversed",
+                                 picture, "?"};
     text += ", blocks:";
     const char* separator = " ";
-    for (size_t code = 0; code < 7; ++code) {
+    for (size_t code = 0; code < 8; ++code) {
         if (counts[code] == 0) continue;
         text += separator + std::to_string(counts[code]) + " " + names[code];
         separator = ", ";

@@ -269,9 +269,19 @@ TEST(Fxe3Decoder, BadTransformTable) {
         change(bad);
         return bad;
     };
-    expectFault(with([](Bytes& b) { b[10] = 6; }), "unknown block transform");
+    expectFault(with([](Bytes& b) { b[10] = 7; }), "unknown block transform");
+    // A row delta needs the row width, and the width needs a row delta.
+    expectFault(with([](Bytes& b) { b[10] = 6; }), "row width flag does not match");
+    expectFault(with([](Bytes& b) { b[8] = 0x30; }), "row width flag does not match");
+    const Bytes rows = crunchFxe3(input, Settings{0, 0, 0, 0}, {6, 0});
+    ASSERT_EQ(Bytes(rows.begin() + 8, rows.begin() + 14), (Bytes{0x30, 0, 6, 0, 0x40, 0x01}));
+    ASSERT_EQ(decodeFxe3(rows), input);
+    expectFault(Bytes(rows.begin(), rows.begin() + 13), "data ends in the row width");
+    Bytes noWidth = rows;
+    noWidth[12] = 0, noWidth[13] = 0;
+    expectFault(noWidth, "row width 0");
     expectFault(with([](Bytes& b) { b[10] = 0, b[11] = 0; }), "table without a transform");
-    expectFault(with([](Bytes& b) { b[8] = 0x20; }), "unknown filter");
+    expectFault(with([](Bytes& b) { b[8] = 0x40; }), "unknown filter");
     expectFault(Bytes(good.begin(), good.begin() + 11), "data ends in the block transform table");
     // A transform changes the program, so the checksum no longer matches.
     expectFault(with([](Bytes& b) { b[11] = 3; }), "checksum");

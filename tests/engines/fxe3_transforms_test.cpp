@@ -4,6 +4,7 @@
 // decoder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ TEST(Fxe3Transforms, UndoReversesApplyAcrossBlockEdges) {
         for (size_t b = 0; b < c.table.size(); ++b) {
             const size_t first = std::max<size_t>(b << 16, 4);
             if (c.table[b] == 0 || first >= c.length) continue;
-            if (c.table[b] >= fxe3::wordsReversed) {
+            if (c.table[b] == fxe3::wordsReversed || c.table[b] == fxe3::halfwordsReversed) {
                 // the first whole word or halfword of the block, reversed
                 const size_t size = c.table[b] == fxe3::wordsReversed ? 4 : 2;
                 if ((b << 16) + size <= c.length) {
@@ -50,7 +51,8 @@ TEST(Fxe3Transforms, UndoReversesApplyAcrossBlockEdges) {
                 }
                 continue;
             }
-            const size_t d = fxe3::deltaDistance(c.table[b]);
+            const size_t d = c.table[b] == fxe3::pictureRows ? 2 * fxe3::pictureWidth : fxe3::deltaDistance(c.table[b]);
+            if (first < d) continue;
             EXPECT_EQ(data[first], static_cast<uint8_t>(input[first] - input[first - d]));
         }
         fxe3::undoTransforms(data.data(), static_cast<uint32_t>(data.size()), c.table);
@@ -99,14 +101,15 @@ TEST(Fxe3Transforms, EveryTableAndFilterRoundTrips) {
                  {{4, 5, 0, 4, 4}, 1}, {{5, 1, 5, 5, 4}, 2}};
     for (const auto& c : cases) {
         const Bytes crunched = crunchFxe3(input, Settings{c.filter, 0, 2, 2}, c.table);
-        EXPECT_EQ(crunched[8], c.filter | fxe3::transformsFlag);
+        const bool rows = std::find(c.table.begin(), c.table.end(), fxe3::pictureRows) != c.table.end();
+        EXPECT_EQ(crunched[8], c.filter | fxe3::transformsFlag | (rows ? fxe3::rowWidthFlag : 0));
         Bytes decoded;
         ASSERT_NO_THROW(decoded = decodeFxe3(crunched)) << int{c.filter};
         EXPECT_TRUE(decoded == input) << int{c.filter};
     }
     // A table of zeros is not stored: the stream is that of no transforms.
     EXPECT_EQ(crunchFxe3(input, Settings{1, 0, 2, 2}, {0, 0, 0, 0, 0}), crunchFxe3(input, Settings{1, 0, 2, 2}));
-    EXPECT_THROW(crunchFxe3(input, Settings{0, 0, 2, 2}, {6}), std::invalid_argument);
+    EXPECT_THROW(crunchFxe3(input, Settings{0, 0, 2, 2}, {7}), std::invalid_argument);
     EXPECT_THROW(crunchFxe3(input, Settings{0, 0, 2, 2}, {1, 1, 1, 1, 1, 1}), std::invalid_argument);
 }
 

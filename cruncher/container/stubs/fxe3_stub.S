@@ -19,7 +19,7 @@
         .text
         .include "stub_frame.inc"
 
-        .equ    STUB_LENGTH, 1756
+        .equ    STUB_LENGTH, 1792
 
 @ The working area, in bytes from its start; every probability up to the
 @ end of the literal coders starts at 1024. Every state has a row of 80
@@ -56,6 +56,7 @@
         .equ    FILTER, 32              @ the stream's first byte: filter | transforms flag
         .equ    LEN, 36                 @ a new match's length while its distance is read
         .equ    TABLE, 40               @ the block transform table, if the flag says so
+        .equ    STRIDE, 44              @ 2 x the row width of picture blocks, if any
 
 @ Registers while decoding; r7 is the tree position, r8 and r9 the bit
 @ decoder's scratch, r10 to r12 scratch and lr the return from normalize.
@@ -100,6 +101,12 @@ rep0            .req    r6              @ the last distance + 1
         subne   r9, r9, #1
         addne   r8, r8, r9, lsr #16
         addne   r8, r8, #1
+        tst     r11, #0x20              @ a row width, in pixels
+        ldrbne  r9, [r8], #1
+        ldrbne  r12, [r8], #1
+        orrne   r9, r9, r12, lsl #8
+        movne   r9, r9, lsl #1
+        strne   r9, [sp, #STRIDE]
         mov     r6, #1
         mov     r3, r10, lsr #5
         mov     r3, r6, lsl r3
@@ -374,10 +381,11 @@ normalize:
         orr     code, r9, code, lsl #8
         mov     pc, lr
 
-@ The block transforms: in each block with a delta code (1 to 3), from its
-@ start (or from START + distance) on, each byte gains the byte `distance`
-@ = 1 << (code - 1) before it; in each block with code 4 (5) the bytes of
-@ each whole word (halfword) go back in order.
+@ The block transforms: in each block with a delta code (1 to 3, 6), from
+@ its start (or from START + distance) on, each byte gains the byte
+@ `distance` = 1 << (code - 1) (code 6: a row, STRIDE) before it; in each
+@ block with code 4 (5) the bytes of each whole word (halfword) go back in
+@ order.
 decoded:
         ldmia   sp, {r10, r11}          @ END, START
         ldr     r12, [sp, #FILTER]
@@ -393,12 +401,15 @@ blocks: cmp     r3, r10
         movhi   r4, r10
         subs    r8, r8, #1
         blo     next_block
+        cmp     r8, #4
+        ldrhi   r6, [sp, #STRIDE]
+        bhi     rows
+        beq     halfwords
         cmp     r8, #3
         beq     words
-        bhi     halfwords
         mov     r6, #1
         mov     r6, r6, lsl r8          @ distance
-        add     r9, r11, r6
+rows:   add     r9, r11, r6
         cmp     r3, r9
         movlo   r3, r9
 1:      cmp     r3, r4

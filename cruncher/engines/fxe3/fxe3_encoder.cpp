@@ -81,8 +81,14 @@ std::vector<uint8_t> encodePrepared(const Prepared& prepared, uint32_t length, c
 
 std::vector<uint8_t> streamHeader(const Settings& settings, const std::vector<uint8_t>& table) {
     if (!anyTransform(table)) return {settings.filter, settings.headerByte()};
-    std::vector<uint8_t> header = {static_cast<uint8_t>(settings.filter | transformsFlag), settings.headerByte()};
+    const bool pictures = std::find(table.begin(), table.end(), pictureRows) != table.end();
+    std::vector<uint8_t> header = {
+        static_cast<uint8_t>(settings.filter | transformsFlag | (pictures ? rowWidthFlag : 0)), settings.headerByte()};
     header.insert(header.end(), table.begin(), table.end());
+    if (pictures) {
+        header.push_back(static_cast<uint8_t>(pictureWidth));
+        header.push_back(static_cast<uint8_t>(pictureWidth >> 8));
+    }
     return header;
 }
 

@@ -19,9 +19,12 @@ namespace fxe3 {
 std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, const Settings& settings,
                                         const Fxe3Progress& progress = {});
 
-// The stream's first byte holds the filter in its low bits and this flag
-// when a table of block transforms follows the second byte.
+// The stream's first byte holds the filter in its low bits, this flag when
+// a table of block transforms follows the second byte, and the second flag
+// when the table holds picture blocks and the row width (2 bytes) follows
+// it.
 constexpr uint8_t transformsFlag = 0x10;
+constexpr uint8_t rowWidthFlag = 0x20;
 
 // encodeWithOptions with block transforms: `table` holds a code per 64 KB
 // block (missing entries are 0); a table of zeros is not stored.

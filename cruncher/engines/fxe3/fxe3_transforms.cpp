@@ -36,6 +36,7 @@ void reverseGroups(uint8_t* data, uint32_t from, uint32_t to, uint32_t size) {
 }
 
 void transformBlock(uint8_t* data, uint32_t from, uint32_t to, uint8_t code, bool apply) {
+    if (code == pictureRows) return deltaBlock(data, from, to, 2 * pictureWidth, apply);
     if (code == wordsReversed) return reverseGroups(data, from, to, 4);
     if (code == halfwordsReversed) return reverseGroups(data, from, to, 2);
     deltaBlock(data, from, to, deltaDistance(code), apply);
@@ -75,11 +76,11 @@ uint64_t quickPrice(const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> transformedBlock(const uint8_t* data, uint32_t from, uint32_t to, uint8_t code) {
     std::vector<uint8_t> block(data + from, data + to);
     if (code == 0) return block;
-    if (code >= wordsReversed) {
+    if (code == wordsReversed || code == halfwordsReversed) {
         transformBlock(block.data(), 0, to - from, code, true);
         return block;
     }
-    const uint32_t distance = deltaDistance(code);
+    const uint32_t distance = code == pictureRows ? 2 * pictureWidth : deltaDistance(code);
     for (uint32_t i = from; i < to; ++i)
         block[i - from] = static_cast<uint8_t>(data[i] - (i >= distance ? data[i - distance] : 0));
     return block;
@@ -107,6 +108,12 @@ uint8_t chooseForBlock(const uint8_t* data, uint32_t from, uint32_t to) {
             best = code;
             bestPrice = price;
         }
+    }
+    // Pictures: where 16-bit differences look promising, the difference to
+    // the row above too.
+    if (entropy[2] < entropy[0]) {
+        const uint64_t price = quickPrice(transformedBlock(data, from, to, pictureRows));
+        if (price < bestPrice) best = pictureRows;
     }
     return best;
 }

@@ -17,10 +17,16 @@ namespace fxe3 {
 constexpr uint32_t transformBlockBits = 16;
 constexpr uint32_t transformBlockSize = 1u << transformBlockBits;
 // 0 none, 1 to 3: delta of 1 << (code - 1) bytes, 4: words reversed, 5:
-// halfwords reversed.
-constexpr uint8_t transformCount = 6;
+// halfwords reversed, 6: delta of a row of 16-bit pixels (2 x the row width
+// bytes).
+constexpr uint8_t transformCount = 7;
 constexpr uint8_t wordsReversed = 4;
 constexpr uint8_t halfwordsReversed = 5;
+constexpr uint8_t pictureRows = 6;
+
+// The row width, in pixels, of the 16-bit pictures that the encoder tries
+// code 6 with: the handheld's screen is 320 pixels wide.
+constexpr uint32_t pictureWidth = 320;
 
 // How many blocks (table entries) a program of `length` bytes has.
 inline uint32_t transformBlocks(uint32_t length) { return (length + transformBlockSize - 1) >> transformBlockBits; }
@@ -29,9 +35,11 @@ inline uint32_t transformBlocks(uint32_t length) { return (length + transformBlo
 inline uint32_t deltaDistance(uint8_t code) { return 1u << (code - 1); }
 
 // Replaces each byte of the blocks with a delta code by its difference to
-// the byte `distance` places before it (0 before the program's start), and
+// the byte `distance` places before it (0 before the program's start),
 // reverses the bytes of each whole word (halfword) of the blocks with those
-// codes, in place. `table` has transformBlocks(length) entries.
+// codes, and replaces each byte of the picture blocks by its difference to
+// the byte a row (of pictureWidth 16-bit pixels) before it, in place. `table` has
+// transformBlocks(length) entries.
 void applyTransforms(uint8_t* data, uint32_t length, const std::vector<uint8_t>& table);
 
 // Adds the bytes back, first block first: undoes applyTransforms.
