@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "container/stub_images.h"
 #include "engines/fxe3/fxe3_encoder.h"
 #include "engines/fxe3/fxe3_internal.h"
 #include "engines/fxe3/fxe3_items.h"
 #include "support/emulator/gxb_wrapping.h"
 #include "support/emulator/stub_run.h"
 #include "support/fxe3_stream.h"
+#include "support/run_program.h"
 #include "support/test_files.h"
 
 namespace {
@@ -265,6 +267,51 @@ TEST(Fxe3Transforms, UnpackToExactlyTheInput) {
         ++seed;
         expectUnpacks(programFor(c.input, stream, c.gap, c.fast), c.input, c.fast,
                       seed % 2 == 0 ? tightTop(seed) : top(0x0C7F0001, seed));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A branch in the program's last word: the first 24 KB of an ARM (Thumb)
+// sample program as a GXB image of its own, ending in an ARM BL (a Thumb BL
+// pair), through the whole command line: crunched with -A 3, tested with
+// -T, unpacked with -u and run on the handheld. The filter and the word
+// order must reach the last word on every side, or one of them differs.
+
+TEST(Fxe3LastWord, BranchInTheLastWordSurvivesEveryStep) {
+    const struct {
+        const char* source;
+        uint32_t lastWord;
+        uint8_t filter;
+    } cases[] = {{"newlib-libcm-arm.gxb", 0xEB000000, 1},
+                 {"newlib-libcm-arm.gxb", 0xEBFFFFF0, 1},
+                 {"newlib-libc-thumb.gxb", 0xF800F000, 2},
+                 {"newlib-libc-thumb.gxb", 0xFFFFF7FF, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " " + std::to_string(c.lastWord));
+        const uint32_t length = 24 * 1024;
+        const Bytes source = dataFile(c.source);
+        Bytes input(source.begin(), source.begin() + length);
+        const auto put = [&](size_t at, uint32_t word) {
+            for (int b = 0; b < 4; ++b) input[at + b] = static_cast<uint8_t>(word >> (8 * b));
+        };
+        for (size_t at = 8; at <= 24; at += 4) put(at, 0x0C000000 + length);
+        put(length - 4, c.lastWord);
+
+        ScratchDir dir;
+        writeFile(dir.file("in.gxb"), input);
+        const ProgramRun crunch = runPressling({"-A", "3", dir.file("in.gxb"), dir.file("out.fxe")});
+        ASSERT_EQ(crunch.status, 0) << crunch.errors;
+        const Bytes file = readFile(dir.file("out.fxe"));
+        const Bytes program = programPart(file, true);
+        const size_t stream = static_cast<size_t>(fxe3StubLength) + 8;
+        ASSERT_EQ(program[stream] & 15, c.filter) << "the engine should take the filter";
+
+        const ProgramRun test = runPressling({"-T", dir.file("out.fxe")});
+        EXPECT_EQ(test.status, 0) << test.output;
+        const ProgramRun unpack = runPressling({"-u", dir.file("out.fxe"), dir.file("back.gxb")});
+        ASSERT_EQ(unpack.status, 0) << unpack.errors;
+        EXPECT_TRUE(readFile(dir.file("back.gxb")) == input);
+        expectUnpacks({program, wordAt(program, 52)}, input);
     }
 }
 
