@@ -3,9 +3,11 @@
 // the crunched data, decoding and starting the program included), counted on
 // the emulated handheld. Arguments pick algorithms (all by default).
 // Targets: FXE0 at most 8 for every program (aim 7); FXE2 at most 12 (aim
-// 10) and FXE3 at most 80 (aim 50) over the whole corpus, so their single
-// programs are not flagged. Stub lengths: FXE0 at most 1024 bytes (aim 600),
-// FXE2 at most 744. FXE0 and FXE2 output comes from pressling -g; FXE3 output is built
+// 10) and FXE3 at most 80 (aim 60) over the whole corpus, so their single
+// programs are not flagged. FXE3's corpus also holds the data-heavy game and
+// the program of tables, whose block transforms its stub undoes. Stub
+// lengths: FXE0 at most 1024 bytes (aim 600), FXE2 at most 744, FXE3 at most
+// 1792. FXE0 and FXE2 output comes from pressling -g; FXE3 output is built
 // in-process from the engine's stream and the stub, framed as pressling
 // frames it. Ends with the stub lengths. With -p it also prints, per
 // algorithm, where the instructions go: the count of every basic block of
@@ -64,13 +66,15 @@ int main(int argc, char** argv) {
     bool allPassed = true;
     std::printf("%-26s %-5s %10s %10s %14s %10s\n", "program", "stub", "input", "crunched", "instructions", "per byte");
     for (int algorithm : algorithms) {
+        std::vector<std::string> corpus = programs;
+        if (algorithm == 3) corpus.insert(corpus.end(), {"assets-game-arm.gxb", "tables-arm.gxb"});
         const double target = algorithm == 0 ? 8 : algorithm == 2 ? 12 : 80;
         uint64_t totalInstructions = 0;
         uint64_t totalBytes = 0;
         std::map<uint32_t, uint64_t> blocks;
         StubRunOptions options;
         if (profile) options.blockProfile = &blocks;
-        for (const std::string& name : programs) {
+        for (const std::string& name : corpus) {
             const Bytes input = dataFile(name);
             const Bytes program = crunchedProgram(algorithm, name, input);
             UnpackedProgram result;
@@ -102,7 +106,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("stub lengths: FXE0 %d bytes (target 1024), FXE2 %d bytes (target 744), FXE3 %d bytes\n",
+    std::printf("stub lengths: FXE0 %d bytes (target 1024), FXE2 %d bytes (target 744), FXE3 %d bytes (target 1792)\n",
                 static_cast<int>(fxe0StubLength), static_cast<int>(fxe2StubLength), static_cast<int>(fxe3StubLength));
     return allPassed ? 0 : 1;
 }

@@ -44,24 +44,26 @@ std::vector<uint8_t> orderSample(const std::vector<uint8_t>& data) {
     return sample;
 }
 
+// The real cost of coding `data` (filtered and transformed) with these
+// literal and position settings: the bytes of an optimal parse, with one
+// arrival per position, of the pieces that orderSample takes.
+size_t sampleCost(const std::vector<uint8_t>& data, const Settings& settings) {
+    const std::vector<uint8_t> sample = orderSample(data);
+    ParseOptions options;
+    options.arrivals = 1;
+    std::vector<uint8_t> out;
+    optimalEncode(sample.data(), static_cast<uint32_t>(sample.size()),
+                  Settings{0, settings.lc, settings.lp, settings.pb}, options, out);
+    return out.size();
+}
+
 // Whether code in the most significant byte first order codes smaller than
-// as it is: by the real cost, an optimal parse of the same pieces of both
-// (with the settings that suit the filter's kind of code). The quick parse
-// cannot tell: it leaves the literals that the order helps and takes the
-// matches it breaks.
+// as it is: by the real cost of the same pieces of both (with the settings
+// that suit the filter's kind of code). The quick parse cannot tell: it
+// leaves the literals that the order helps and takes the matches it breaks.
 bool orderPays(const std::vector<uint8_t>& plain, const std::vector<uint8_t>& ordered, uint8_t filter) {
     const Settings settings = filter == 1 ? Settings{0, 0, 2, 2} : Settings{0, 2, 1, 1};
-    size_t sizes[2];
-    const std::vector<uint8_t>* both[2] = {&plain, &ordered};
-    for (int k = 0; k < 2; ++k) {
-        const std::vector<uint8_t> sample = orderSample(*both[k]);
-        ParseOptions options;
-        options.arrivals = 1;
-        std::vector<uint8_t> out;
-        optimalEncode(sample.data(), static_cast<uint32_t>(sample.size()), settings, options, out);
-        sizes[k] = out.size();
-    }
-    return sizes[1] < sizes[0];
+    return sampleCost(ordered, settings) < sampleCost(plain, settings);
 }
 
 bool anyTransform(const std::vector<uint8_t>& table) {
@@ -134,7 +136,9 @@ std::vector<uint8_t> candidateFilters(const uint8_t* input, uint32_t length) {
     // halfword of about 1000; code holds several times that.
     std::vector<uint8_t> filters;
     if (arm < 0.03 && thumb < 0.015) filters.push_back(0);
-    if (arm >= 0.01) filters.push_back(1);
+    // A program made mostly of data may still hold a block of ARM code
+    // worth the filter (and the word order): the real cost decides.
+    if (arm >= 0.01 || hasArmCode(input, length)) filters.push_back(1);
     if (thumb >= 0.005) filters.push_back(2);
     return filters;
 }
@@ -240,7 +244,7 @@ std::vector<uint8_t> encodeBest(const uint8_t* input, uint32_t length, uint32_t 
                                 const Fxe3Progress& progress) {
     if (length == 0) return withChecksum({0, 0}, input, 0);
     const std::vector<uint8_t> filters = candidateFilters(input, length);
-    if (filters.size() > 1 || candidates > 1) {
+    if (candidates > 1) {
         const std::vector<Estimate> ranked = rankCandidates(input, length);
         std::vector<uint8_t> best;
         for (uint32_t i = 0; i < std::max(candidates, 1u) && i < ranked.size(); ++i) {
@@ -252,15 +256,36 @@ std::vector<uint8_t> encodeBest(const uint8_t* input, uint32_t length, uint32_t 
         return withChecksum(std::move(best), input, length);
     }
 
-    // One filter: its match finder starts on its own thread while the
-    // settings are being ranked.
-    const Prepared prepared = prepare(input, length, filters[0]);
     const ParseOptions options = defaultParseOptions(length);
-    const std::unique_ptr<MatchStream> matches = makeMatchStream(prepared.data.data(), length, options);
-    std::vector<Estimate> ranked = rankFiltered(prepared.data.data(), length, filters[0]);
-    preferFewerContextBits(ranked);
-    return withChecksum(encodePrepared(prepared, length, ranked.front().settings, options, progress, matches.get()),
-                        input, length);
+    if (filters.size() == 1) {
+        // One filter: its match finder starts on its own thread while the
+        // settings are being ranked.
+        const Prepared prepared = prepare(input, length, filters[0]);
+        const std::unique_ptr<MatchStream> matches = makeMatchStream(prepared.data.data(), length, options);
+        std::vector<Estimate> ranked = rankFiltered(prepared.data.data(), length, filters[0]);
+        preferFewerContextBits(ranked);
+        return withChecksum(encodePrepared(prepared, length, ranked.front().settings, options, progress, matches.get()),
+                            input, length);
+    }
+
+    // Several filters: each with its own transforms and best-ranked
+    // settings, and the one whose sample codes smallest by the real cost
+    // (the quick parse's ranking misjudges filters by about 1 %).
+    Prepared best;
+    Settings bestSettings;
+    size_t bestCost = 0;
+    for (uint8_t filter : filters) {
+        Prepared prepared = prepare(input, length, filter);
+        std::vector<Estimate> ranked = rankFiltered(prepared.data.data(), length, filter);
+        preferFewerContextBits(ranked);
+        const size_t cost = sampleCost(prepared.data, ranked.front().settings);
+        if (best.data.empty() || cost < bestCost) {
+            best = std::move(prepared);
+            bestSettings = ranked.front().settings;
+            bestCost = cost;
+        }
+    }
+    return withChecksum(encodePrepared(best, length, bestSettings, options, progress), input, length);
 }
 
 }  // namespace fxe3

@@ -57,7 +57,9 @@ std::vector<uint8_t> encodeWithOptions(const uint8_t* input, uint32_t length, co
 
 // The filters worth trying on `input`, from how many places each would
 // change: 0 (none) unless branches abound, 1 (ARM) and 2 (Thumb) when their
-// places are more frequent than in random bytes.
+// places are more frequent than in random bytes, 1 also when a 64 KB block
+// looks like ARM code. encodeFxe3 chooses among several by the real cost
+// of a sample.
 std::vector<uint8_t> candidateFilters(const uint8_t* input, uint32_t length);
 
 // Every candidate filter with every setting, ranked by the cost of a quick

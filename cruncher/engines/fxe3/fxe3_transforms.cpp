@@ -153,6 +153,13 @@ uint32_t armCodeShare(const uint8_t* data, uint32_t from, uint32_t to) {
     return words == 0 ? 0 : 100 * always / words;
 }
 
+bool hasArmCode(const uint8_t* data, uint32_t length) {
+    for (uint32_t from = 0; from < length; from += transformBlockSize) {
+        if (armCodeShare(data, from, std::min(length, from + transformBlockSize)) >= 60) return true;
+    }
+    return false;
+}
+
 std::vector<uint8_t> withWordOrder(std::vector<uint8_t> table, uint8_t code, const uint8_t* data, uint32_t length) {
     for (uint32_t b = 0; b < table.size(); ++b) {
         if (table[b] != 0) continue;

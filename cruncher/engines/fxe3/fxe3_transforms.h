@@ -61,4 +61,8 @@ std::vector<uint8_t> chooseDeltas(const uint8_t* data, uint32_t length);
 // literal statistics of those around it, so a trial per block cannot tell.
 std::vector<uint8_t> withWordOrder(std::vector<uint8_t> table, uint8_t code, const uint8_t* data, uint32_t length);
 
+// Whether some 64 KB block of `data` looks like ARM code as withWordOrder
+// judges it.
+bool hasArmCode(const uint8_t* data, uint32_t length);
+
 }  // namespace fxe3
