@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     requireRoundTrip(encodeFxe3(data, length), data, size);
     if (size > 0) {
         const fxe3::Settings settings{static_cast<uint8_t>(size % 3), 0, 0, 0};
-        const std::vector<uint8_t> table = {static_cast<uint8_t>(1 + data[0] % 3)};
+        const std::vector<uint8_t> table = {static_cast<uint8_t>(1 + data[0] % 6)};
         requireRoundTrip(fxe3::encodeWithTransforms(data, length, settings, table, fxe3::defaultParseOptions(length)),
                          data, size);
     }

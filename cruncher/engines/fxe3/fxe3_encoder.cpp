@@ -1,6 +1,7 @@
 #include "engines/fxe3/fxe3_encoder.h"
 
 #include <algorithm>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -63,7 +64,10 @@ size_t sampleCost(const std::vector<uint8_t>& data, const Settings& settings) {
 // leaves the literals that the order helps and takes the matches it breaks.
 bool orderPays(const std::vector<uint8_t>& plain, const std::vector<uint8_t>& ordered, uint8_t filter) {
     const Settings settings = filter == 1 ? Settings{0, 0, 2, 2} : Settings{0, 2, 1, 1};
-    return sampleCost(ordered, settings) < sampleCost(plain, settings);
+    // The two parses share nothing: the second core takes one of them.
+    std::future<size_t> orderedCost = std::async(std::launch::async, [&] { return sampleCost(ordered, settings); });
+    const size_t plainCost = sampleCost(plain, settings);
+    return orderedCost.get() < plainCost;
 }
 
 bool anyTransform(const std::vector<uint8_t>& table) {
