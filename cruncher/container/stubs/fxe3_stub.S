@@ -2,9 +2,10 @@
 @
 @ One range-coded LZ stream with adaptive binary probabilities (docs/fxe3.md),
 @ then the block transforms and the branch filter undone over the whole
-@ program. The probabilities
-@ live as halfwords in the working area, 0x7000 bytes at the first multiple
-@ of 4 at or above the end of the unpacked block; the decoder's other
+@ program. The probabilities live as halfwords in the working area, 0x7000
+@ bytes at the first multiple of 4 at or above the end of the unpacked
+@ block; the block transform table is read where the crunched data lies,
+@ which the working area keeps apart from the program; the decoder's other
 @ variables stay in the 256-byte buffer below the clock words, which SWI
 @ 0x0F only takes over at the very end.
 @
@@ -53,7 +54,7 @@
         .equ    REP1, 20                @ rep1 + 1, rep2 + 1, rep3 + 1
         .equ    REP2, 24
         .equ    REP3, 28
-        .equ    FILTER, 32              @ the stream's first byte: filter | transforms flag
+        .equ    FILTER, 32              @ the stream's first byte: filter and flags
         .equ    LEN, 36                 @ a new match's length while its distance is read
         .equ    TABLE, 40               @ the block transform table, if the flag says so
         .equ    STRIDE, 44              @ 2 x the row width of picture blocks, if any
@@ -93,7 +94,7 @@ rep0            .req    r6              @ the last distance + 1
         @ the stream header and the variables
         ldr     r1, [r8, #-4]
         add     r1, r2, r1              @ END
-        ldrb    r11, [r8], #1           @ filter | transforms flag
+        ldrb    r11, [r8], #1           @ filter and flags
         ldrb    r10, [r8], #1           @ lc | lp << 3 | pb << 5
         str     r8, [sp, #TABLE]
         tst     r11, #0x10              @ a table: a byte per 64 KB block
