@@ -29,7 +29,7 @@ constexpr int32_t errorTooSmall = -3;
 constexpr int32_t errorMalformed = -4;
 constexpr int32_t errorAlignment = -5;
 
-uint32_t workBytes(int algorithm) { return algorithm == 0 ? 0 : algorithm == 2 ? 3024 : 28736; }
+uint32_t workBytes(int algorithm) { return algorithm == 0 ? 0 : algorithm == 2 ? 3024 : 28856; }
 
 // UNPRESS_FXEn_MARGIN.
 uint32_t margin(int algorithm, uint32_t length) {
