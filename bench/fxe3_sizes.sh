@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# FXE3 against xz on the sample programs. Per file: our crunched size (the
-# stream and its checksum, plus 8 bytes of framing and up to 3 of padding)
-# next to `xz --format=raw --arm(thumb) --lzma1=preset=9e,lc=0,lp=2,pb=2`, the
-# difference, the wall and CPU (user + system) times of ours, of that xz and
-# of `xz -9e` (each the best of `repeats` runs, taken in turns so that load
-# from elsewhere hits all alike), our wall time over xz -9e's, and the round
-# trip through the host decoder. Then the peak memory of FXE3 on an 8 MB
-# input made of the corpus.
+# FXE3 against xz on the sample programs, side by side in one run.
+# Sizes: per program, our crunched data (the stream and its checksum, plus 8
+# bytes of framing and up to 3 of padding) next to the best of xz's raw
+# LZMA1 at preset 9e over the nine (lc, lp, pb) settings 022 122 011 111 211
+# 302 300 402 000 and the filters none, --arm and --armthumb (which one won
+# is shown), the difference, and the round trip through the host decoder;
+# then the sums. Time: crunching newlib-cxx-arm.gxb, wall and CPU (user +
+# system) of ours and of `xz -9e`, each the best of `repeats` runs taken in
+# turns so that load from elsewhere hits both alike, and our wall time over
+# xz's. Memory: the peak of FXE3 on an 8 MB input made of the corpus.
 # Usage: bench/fxe3_sizes.sh [build dir with the tests] [repeats]   (default build/dev 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +24,38 @@ bench="$build/bench/fxe3/fxe3_bench"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+programs="newlib-cxx-arm.gxb newlib-libcm-arm.gxb newlib-libm-arm-gap.gxb newlib-libc-thumb.gxb
+assets-game-arm.gxb tables-arm.gxb"
+
+# The smallest raw xz output of a file: prints "bytes setting".
+xz_best() {
+  local best="" how="" size
+  for filter in "" --arm --armthumb; do
+    for s in 022 122 011 111 211 302 300 402 000; do
+      size=$(xz --format=raw $filter --lzma1=preset=9e,lc=${s:0:1},lp=${s:1:1},pb=${s:2:1} -c "$1" | wc -c)
+      if [ -z "$best" ] || [ "$size" -lt "$best" ]; then best=$size how="${filter:---none}:$s"; fi
+    done
+  done
+  echo "$best $how"
+}
+
+printf '%-24s %9s %9s %8s  %-16s %s\n' program fxe3 xz-best diff xz-setting check
+ours_total=0
+xz_total=0
+for f in $programs; do
+  input="tests/data/$f"
+  "$bench" crunch "$input" "$work/out.fxe3" >/dev/null
+  ours=$(stat -c %s "$work/out.fxe3")
+  read -r xz how < <(xz_best "$input")
+  check=$("$bench" check "$input" "$work/out.fxe3" || true)
+  ours_total=$((ours_total + ours))
+  xz_total=$((xz_total + xz))
+  printf '%-24s %9d %9d %7.2f%%  %-16s %s\n' "$f" "$ours" "$xz" "$(echo "100 * ($ours - $xz) / $xz" | bc -l)" \
+    "$how" "$check"
+done
+printf '%-24s %9d %9d %7.2f%%\n' total "$ours_total" "$xz_total" \
+  "$(echo "100 * ($ours_total - $xz_total) / $xz_total" | bc -l)"
+
 # Runs a command once; prints "wall cpu".
 timed() {
   /usr/bin/time -f '%e %U %S' -o "$work/t" "$@" >/dev/null 2>&1
@@ -29,41 +63,23 @@ timed() {
   echo "$wall $(echo "$user + $sys" | bc -l)"
 }
 min() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc -l)" -eq 1 ]; then echo "$2"; else echo "$1"; fi; }
-
-printf '%-24s %8s %8s %7s | %6s %6s %6s %6s | %6s %6s %6s | %s\n' file fxe3 xz diff \
-  wall xz-w 9e-w ratio cpu xz-c 9e-c check
-ours_total=0
-xz_total=0
-for f in newlib-cxx-arm.gxb newlib-libcm-arm.gxb newlib-libm-arm-gap.gxb newlib-libc-thumb.gxb; do
-  input="tests/data/$f"
-  bcj=--arm
-  [ "$f" = newlib-libc-thumb.gxb ] && bcj=--armthumb
-  ow="" oc="" xw="" xc="" ew="" ec=""
-  for _ in $(seq "$repeats"); do
-    read -r w c < <(timed "$bench" crunch "$input" "$work/out.fxe3"); ow=$(min "$ow" "$w"); oc=$(min "$oc" "$c")
-    read -r w c < <(timed sh -c "xz --format=raw $bcj --lzma1=preset=9e,lc=0,lp=2,pb=2 -c '$input' >'$work/out.xz'")
-    xw=$(min "$xw" "$w"); xc=$(min "$xc" "$c")
-    read -r w c < <(timed sh -c "xz -9e -c '$input' >'$work/out.xz9e'"); ew=$(min "$ew" "$w"); ec=$(min "$ec" "$c")
-  done
-  ours=$(stat -c %s "$work/out.fxe3")
-  xz=$(stat -c %s "$work/out.xz")
-  check=$("$bench" check "$input" "$work/out.fxe3" || true)
-  ours_total=$((ours_total + ours))
-  xz_total=$((xz_total + xz))
-  printf '%-24s %8d %8d %6.2f%% | %6.2f %6.2f %6.2f %6.2f | %6.2f %6.2f %6.2f | %s\n' "$f" "$ours" "$xz" \
-    "$(echo "100 * ($ours - $xz) / $xz" | bc -l)" "$ow" "$xw" "$ew" "$(echo "$ow / $ew" | bc -l)" \
-    "$oc" "$xc" "$ec" "$check"
+ow="" oc="" ew="" ec=""
+input=tests/data/newlib-cxx-arm.gxb
+for _ in $(seq "$repeats"); do
+  read -r w c < <(timed "$bench" crunch "$input" "$work/out.fxe3"); ow=$(min "$ow" "$w"); oc=$(min "$oc" "$c")
+  read -r w c < <(timed sh -c "xz -9e -c '$input' >'$work/out.xz9e'"); ew=$(min "$ew" "$w"); ec=$(min "$ec" "$c")
 done
-printf '%-24s %8d %8d %6.2f%%\n' total "$ours_total" "$xz_total" \
-  "$(echo "100 * ($ours_total - $xz_total) / $xz_total" | bc -l)"
+printf 'newlib-cxx-arm.gxb: fxe3 %.2f s wall %.2f s cpu, xz -9e %.2f s wall %.2f s cpu, wall ratio %.2f (at most 1.5)\n' \
+  "$ow" "$oc" "$ew" "$ec" "$(echo "$ow / $ew" | bc -l)"
 
 # Peak memory on 8 MB: the corpus concatenated, repeated and cut to 8 MB.
 : >"$work/big"
 while [ "$(stat -c %s "$work/big")" -lt $((8 * 1024 * 1024)) ]; do
-  cat tests/data/newlib-*.gxb tests/data/mixed.bin tests/data/licenses.txt >>"$work/big"
+  cat tests/data/newlib-*.gxb tests/data/assets-game-arm.gxb tests/data/mixed.bin tests/data/licenses.txt >>"$work/big"
 done
 truncate -s $((8 * 1024 * 1024)) "$work/big"
 /usr/bin/time -f '%M %e %U %S' -o "$work/t" "$bench" crunch "$work/big" "$work/big.fxe3" >/dev/null
 read -r kib wall user sys <"$work/t"
-printf '8 MB input: %d bytes, peak %d KiB, %s s wall, %.2f s cpu, %s\n' "$(stat -c %s "$work/big.fxe3")" "$kib" \
-  "$wall" "$(echo "$user + $sys" | bc -l)" "$("$bench" check "$work/big" "$work/big.fxe3" || true)"
+printf '8 MB input: %d bytes, peak %d KiB (at most 262144), %s s wall, %.2f s cpu, %s\n' \
+  "$(stat -c %s "$work/big.fxe3")" "$kib" "$wall" "$(echo "$user + $sys" | bc -l)" \
+  "$("$bench" check "$work/big" "$work/big.fxe3" || true)"

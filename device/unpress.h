@@ -52,10 +52,13 @@ extern "C" {
 
 /* Working memory, 4-byte aligned, that each decoder needs (work may be
  * NULL for FXE0). FXE2 keeps its decoding tables there, FXE3 its
- * probabilities (the most that lc + lp = 4 needs). */
+ * probabilities (the most that lc + lp = 4 needs) and a copy of its block
+ * transform table (a byte per 64 KB, for up to 8 MB), which it reads after
+ * decoding, when in-place unpacking may have overwritten the crunched
+ * data. */
 #define UNPRESS_FXE0_WORK_BYTES 0
 #define UNPRESS_FXE2_WORK_BYTES 3024
-#define UNPRESS_FXE3_WORK_BYTES 28736
+#define UNPRESS_FXE3_WORK_BYTES 28856
 #define UNPRESS_WORK_BYTES UNPRESS_FXE3_WORK_BYTES /* enough for any format */
 
 /* The in-place margins: bytes beyond the unpacked length rounded up to 4,

@@ -2,8 +2,9 @@
 @ stream decoder of the FXE3 stub (cruncher/container/stubs/fxe3_core.inc).
 @ The stub keeps its variables on the stack and its probabilities behind
 @ the program; here sp points at the caller's working memory while a
-@ stream is decoded: the variables, the caller's sp and then the
-@ probabilities. The checksum behind the stream is not read.
+@ stream is decoded: the variables, the caller's sp, the block transform
+@ table and then the probabilities. The checksum behind the stream is not
+@ read.
 
         .syntax unified
         .arm
@@ -12,12 +13,14 @@
         .include "unpress_entry.inc"
         .include "fxe3_core.inc"
 
-@ Words behind the decoder's variables (END to LEN).
-        .equ    SAVED_SP, 40                    @ the caller's sp
-        .equ    LENGTH, 44                      @ the unpacked length
-        .equ    PROBABILITIES, 64
+@ Words behind the decoder's variables (END to STRIDE), then the copy of
+@ the block transform table (a byte per 64 KB block of at most 8 MB).
+        .equ    SAVED_SP, 48                    @ the caller's sp
+        .equ    LENGTH, 52                      @ the unpacked length
+        .equ    TABLE_COPY, 56
+        .equ    PROBABILITIES, TABLE_COPY + 128
         .equ    WORK_BYTES, PROBABILITIES + 0x7000
-    .if WORK_BYTES != 28736
+    .if WORK_BYTES != 28856
         .error "UNPRESS_FXE3_WORK_BYTES in unpress.h is out of date"
     .endif
 

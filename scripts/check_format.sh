@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that every C++ source of the repository is as clang-format 14 would
-# write it (.clang-format), the generated stub images aside, and that no
+# write it (.clang-format), the generated stub images and the sample
+# sources in tests/data aside, and that no
 # text file has trailing blanks, tabs for indentation or a missing last
 # newline (.editorconfig). With --fix, formats the C++ sources in place.
 set -euo pipefail
@@ -9,7 +10,7 @@ cd "$(dirname "$0")/.."
 format=clang-format-14
 command -v "$format" >/dev/null || format=clang-format
 
-mapfile -t sources < <(git ls-files '*.cpp' '*.h' | grep -v '^cruncher/container/stub_images\.')
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' | grep -v '^cruncher/container/stub_images\.' | grep -v '^tests/data/')
 if [ "${1:-}" = "--fix" ]; then
   "$format" -i "${sources[@]}"
   exit 0

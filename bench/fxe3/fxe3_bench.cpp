@@ -19,8 +19,8 @@
 
 #include "decoders/fxe3_decoder.h"
 #include "driver/whole_input_writer.h"
-#include "engines/fxe3_encoder.h"
-#include "engines/fxe3_internal.h"
+#include "engines/fxe3/fxe3_encoder.h"
+#include "engines/fxe3/fxe3_internal.h"
 
 namespace {
 

@@ -3,9 +3,11 @@
 // the crunched data, decoding and starting the program included), counted on
 // the emulated handheld. Arguments pick algorithms (all by default).
 // Targets: FXE0 at most 8 for every program (aim 7); FXE2 at most 12 (aim
-// 10) and FXE3 at most 80 (aim 50) over the whole corpus, so their single
-// programs are not flagged. Stub lengths: FXE0 at most 1024 bytes (aim 600),
-// FXE2 at most 744. FXE0 and FXE2 output comes from pressling -g; FXE3 output is built
+// 10) and FXE3 at most 80 (aim 60) over the whole corpus, so their single
+// programs are not flagged. FXE3's corpus also holds the data-heavy game and
+// the program of tables, whose block transforms its stub undoes. Stub
+// lengths: FXE0 at most 1024 bytes (aim 600), FXE2 at most 744, FXE3 at most
+// 1792. FXE0 and FXE2 output comes from pressling -g; FXE3 output is built
 // in-process from the engine's stream and the stub, framed as pressling
 // frames it. Ends with the stub lengths. With -p it also prints, per
 // algorithm, where the instructions go: the count of every basic block of
@@ -28,7 +30,7 @@
 #include <vector>
 
 #include "container/stub_images.h"
-#include "engines/fxe3_encoder.h"
+#include "engines/fxe3/fxe3_encoder.h"
 #include "support/emulator/device_call.h"
 #include "support/emulator/gxb_wrapping.h"
 #include "support/emulator/stub_run.h"
@@ -89,6 +91,15 @@ void printProfile(const std::map<uint32_t, uint64_t>& blocks, uint64_t totalInst
     }
 }
 
+// The sample programs of `algorithm`'s figures: FXE3's also hold the
+// data-heavy game and the program of tables, for its block transforms.
+std::vector<std::string> corpusOf(int algorithm) {
+    std::vector<std::string> corpus{"newlib-libcm-arm.gxb", "newlib-libc-thumb.gxb", "newlib-cxx-arm.gxb",
+                                    "newlib-libm-arm-gap.gxb"};
+    if (algorithm == 3) corpus.insert(corpus.end(), {"assets-game-arm.gxb", "tables-arm.gxb"});
+    return corpus;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,18 +115,17 @@ int main(int argc, char** argv) {
         }
     }
     if (algorithms.empty()) algorithms = {0, 2, 3};
-    const std::vector<std::string> programs{"newlib-libcm-arm.gxb", "newlib-libc-thumb.gxb", "newlib-cxx-arm.gxb",
-                                            "newlib-libm-arm-gap.gxb"};
     bool allPassed = true;
     std::printf("%-26s %-5s %10s %10s %14s %10s\n", "program", "stub", "input", "crunched", "instructions", "per byte");
     for (int algorithm : algorithms) {
+        const std::vector<std::string> corpus = corpusOf(algorithm);
         const double target = algorithm == 0 ? 8 : algorithm == 2 ? 12 : 80;
         uint64_t totalInstructions = 0;
         uint64_t totalBytes = 0;
         std::map<uint32_t, uint64_t> blocks;
         StubRunOptions options;
         if (profile) options.blockProfile = &blocks;
-        for (const std::string& name : programs) {
+        for (const std::string& name : corpus) {
             const Bytes input = dataFile(name);
             const Bytes program = crunchedProgram(algorithm, name, input);
             UnpackedProgram result;
@@ -146,12 +156,12 @@ int main(int argc, char** argv) {
         uint64_t totalInstructions = 0;
         uint64_t totalBytes = 0;
         std::map<uint32_t, uint64_t> blocks;
-        for (const std::string& name : programs) {
+        for (const std::string& name : corpusOf(algorithm)) {
             const Bytes input = dataFile(name);
             DeviceCall call;
             call.crunched = crunchedData(algorithm, name);
             call.capacity = static_cast<uint32_t>(input.size());
-            call.workBytes = 28736;
+            call.workBytes = 28856;
             const DeviceResult result = device.call(call, 400000000, profile ? &blocks : nullptr);
             const bool exact = result.failure.empty() && result.returned == static_cast<int32_t>(input.size()) &&
                                std::equal(input.begin(), input.end(), result.after.begin());
@@ -174,7 +184,7 @@ int main(int argc, char** argv) {
     const std::map<std::string, int> sizes = librarySizes();
     const int stubLengths[4] = {static_cast<int>(fxe0StubLength), 0, static_cast<int>(fxe2StubLength),
                                 static_cast<int>(fxe3StubLength)};
-    const int workBytes[4] = {0, 0, 3024, 28736};
+    const int workBytes[4] = {0, 0, 3024, 28856};
     for (int algorithm : {0, 2, 3}) {
         const auto found = sizes.find("unpress_fxe" + std::to_string(algorithm));
         const int size = found == sizes.end() ? -1 : found->second;
@@ -183,7 +193,7 @@ int main(int argc, char** argv) {
                     size > stubLengths[algorithm] + 256 ? "  (ABOVE TARGET)" : "");
     }
     if (sizes.count("unpress") != 0) std::printf("library dispatcher unpress: %d code bytes\n", sizes.at("unpress"));
-    std::printf("stub lengths: FXE0 %d bytes (target 1024), FXE2 %d bytes (target 744), FXE3 %d bytes\n",
+    std::printf("stub lengths: FXE0 %d bytes (target 1024), FXE2 %d bytes (target 744), FXE3 %d bytes (target 1792)\n",
                 static_cast<int>(fxe0StubLength), static_cast<int>(fxe2StubLength), static_cast<int>(fxe3StubLength));
     return allPassed ? 0 : 1;
 }

@@ -3,15 +3,28 @@
 #include <cstdint>
 
 #include "container/decruncher_stubs.h"
+#include "container/earlier_stub_images.h"
 #include "container/stub_images.h"
 
-std::optional<StubImage> stubImageFor(int algorithm) {
+namespace {
+
+std::optional<StubImage> currentStub(int algorithm) {
     switch (algorithm) {
         case 0: return StubImage{fxe0StubImage, fxe0StubLength};
         case 2: return StubImage{fxe2StubImage, fxe2StubLength};
         case 3: return StubImage{fxe3StubImage, fxe3StubLength};
         default: return std::nullopt;
     }
+}
+
+}  // namespace
+
+std::optional<StubImage> stubImageFor(int algorithm, size_t length) {
+    const std::optional<StubImage> current = currentStub(algorithm);
+    if (current && static_cast<size_t>(current->length) == length) return current;
+    if (algorithm == 3 && length == sizeof(fxe3StubImage060))
+        return StubImage{fxe3StubImage060, static_cast<int32_t>(sizeof(fxe3StubImage060))};
+    return std::nullopt;
 }
 
 bool isParameterWord(int32_t offset) {

@@ -5,6 +5,7 @@
 // these images and its parameter words with its data.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -15,8 +16,10 @@ struct StubImage {
     int32_t length;
 };
 
-// The stub of algorithm 0, 2 or 3; nothing for any other number.
-std::optional<StubImage> stubImageFor(int algorithm);
+// The stub of algorithm 0, 2 or 3 that is `length` bytes long: this
+// version's, or an earlier version's whose files stay valid (the FXE3 stub
+// of 0.6.0); nothing for any other number or length.
+std::optional<StubImage> stubImageFor(int algorithm, size_t length);
 
 // True when a stub's parameter word starts at `offset`.
 bool isParameterWord(int32_t offset);

@@ -23,7 +23,12 @@ constexpr uint32_t topValue = 1u << 24;
 constexpr int32_t probBits = 11;
 constexpr uint16_t probInit = 1024;
 constexpr int32_t moveBits = 5;
-constexpr size_t streamStart = 10;  // magic, length word and stream header
+constexpr size_t headerStart = 8;  // behind the magic and the length word
+constexpr uint32_t transformsFlag = 0x10;
+constexpr uint32_t rowWidthFlag = 0x20;
+constexpr uint8_t pictureCode = 6;
+constexpr uint32_t blockBits = 16;   // block transforms work on 64 KB blocks
+constexpr uint32_t maxBlocks = 128;  // a program with transforms is at most 8 MB
 
 class RangeDecoder {
 public:
@@ -237,6 +242,27 @@ void decodeItems(RangeDecoder& rc, uint32_t length, uint32_t lc, uint32_t lp, ui
     }
 }
 
+// Adds back the byte 1, 2 or 4 places (code 6: a row of `width` 16-bit
+// pixels) before (0 before the start) in each block whose code says so,
+// first block first, and puts the bytes of each whole word (4) or halfword
+// (5) back in order.
+void undoTransforms(std::vector<uint8_t>& data, const std::vector<uint8_t>& table, size_t width) {
+    for (size_t b = 0; b < table.size(); ++b) {
+        if (table[b] == 0) continue;
+        const size_t end = std::min(data.size(), (b + 1) << blockBits);
+        if (table[b] == 4 || table[b] == 5) {
+            const size_t size = table[b] == 4 ? 4 : 2;
+            for (size_t i = b << blockBits; i + size <= end; i += size)
+                std::reverse(data.begin() + static_cast<std::ptrdiff_t>(i),
+                             data.begin() + static_cast<std::ptrdiff_t>(i + size));
+            continue;
+        }
+        const size_t distance = table[b] == pictureCode ? 2 * width : size_t{1} << (table[b] - 1);
+        for (size_t i = std::max(b << blockBits, distance); i < end; ++i)
+            data[i] = static_cast<uint8_t>(data[i] + data[i - distance]);
+    }
+}
+
 void undoArm(std::vector<uint8_t>& data) {
     for (size_t i = 0; i + 4 <= data.size(); i += 4) {
         if (data[i + 3] != 0xEB) continue;
@@ -269,12 +295,12 @@ void undoThumb(std::vector<uint8_t>& data) {
 }  // namespace
 
 std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
-    if (crunched.size() < streamStart) fail("shorter than the magic, the length word and the stream header");
+    if (crunched.size() < headerStart + 2) fail("shorter than the magic, the length word and the stream header");
     if (crunched[0] != 'F' || crunched[1] != 'X' || crunched[2] != 'P' || crunched[3] != '3')
         fail("magic is not \"FXP3\"");
     const uint32_t length = uint32_t{crunched[4]} | (uint32_t{crunched[5]} << 8) | (uint32_t{crunched[6]} << 16) |
                             (uint32_t{crunched[7]} << 24);
-    const uint32_t filter = crunched[8];
+    const uint32_t filter = crunched[8] & ~(transformsFlag | rowWidthFlag);
     const uint32_t properties = crunched[9];
     const uint32_t lc = properties & 7;
     const uint32_t lp = (properties >> 3) & 3;
@@ -282,6 +308,33 @@ std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
     if (filter > 2) fail("unknown filter " + std::to_string(filter));
     if ((properties & 0x80) != 0 || lc > 4 || lp > 2 || pb > 2 || lc + lp > 4)
         fail("bad stream header byte 1 (lc, lp, pb): " + std::to_string(properties));
+
+    // A table of block transforms, one code per 64 KB block, when the flag
+    // says so; a table of zeros alone is not how the encoder writes it.
+    std::vector<uint8_t> table;
+    size_t streamStart = headerStart + 2;
+    if ((crunched[8] & transformsFlag) != 0) {
+        const size_t blocks = (size_t{length} + (size_t{1} << blockBits) - 1) >> blockBits;
+        if (blocks == 0 || blocks > maxBlocks) fail("block transforms for a length of " + std::to_string(length));
+        if (crunched.size() < streamStart + blocks) fail("data ends in the block transform table");
+        table.assign(crunched.begin() + static_cast<std::ptrdiff_t>(streamStart),
+                     crunched.begin() + static_cast<std::ptrdiff_t>(streamStart + blocks));
+        if (std::any_of(table.begin(), table.end(), [](uint8_t code) { return code > pictureCode; }))
+            fail("unknown block transform");
+        if (std::all_of(table.begin(), table.end(), [](uint8_t code) { return code == 0; }))
+            fail("block transform table without a transform");
+        streamStart += blocks;
+    }
+    // The row width of picture blocks, in pixels, when the table has any.
+    const bool pictures = std::find(table.begin(), table.end(), pictureCode) != table.end();
+    if (((crunched[8] & rowWidthFlag) != 0) != pictures) fail("row width flag does not match the table");
+    size_t width = 0;
+    if (pictures) {
+        if (crunched.size() < streamStart + 2) fail("data ends in the row width");
+        width = crunched[streamStart] | (size_t{crunched[streamStart + 1]} << 8);
+        if (width == 0 || width > 32767) fail("row width " + std::to_string(width));
+        streamStart += 2;
+    }
 
     std::vector<uint8_t> out;
     size_t end = streamStart;
@@ -304,10 +357,43 @@ std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
         if (crunched[i] != 0) fail("non-zero padding byte");
     }
 
+    undoTransforms(out, table, width);
     if (filter == 1) undoArm(out);
     if (filter == 2) undoThumb(out);
     uint32_t stored = 0;
     for (size_t i = 0; i < checksumSize; ++i) stored |= uint32_t{crunched[checksumAt + i]} << (8 * i);
     if (crc32Of(out.data(), out.size()) != stored) fail("checksum of the unpacked program does not match");
     return out;
+}
+
+std::string describeFxe3Choices(const uint8_t* crunched, size_t size) {
+    if (size < headerStart + 2) return "?";
+    const uint32_t length = uint32_t{crunched[4]} | (uint32_t{crunched[5]} << 8) | (uint32_t{crunched[6]} << 16) |
+                            (uint32_t{crunched[7]} << 24);
+    const uint32_t filter = crunched[8] & ~(transformsFlag | rowWidthFlag);
+    const uint32_t properties = crunched[9];
+    if (filter > 2) return "?";
+    static const char* const filters[] = {"none", "ARM", "Thumb"};
+    std::string text = std::string("filter ") + filters[filter] + ", lc " + std::to_string(properties & 7) + " lp " +
+                       std::to_string((properties >> 3) & 3) + " pb " + std::to_string((properties >> 5) & 3);
+    if ((crunched[8] & transformsFlag) == 0) return text + ", no transforms";
+    const size_t blocks = (size_t{length} + (size_t{1} << blockBits) - 1) >> blockBits;
+    if (blocks == 0 || blocks > maxBlocks || size < headerStart + 2 + blocks) return text + ", transforms ?";
+    size_t counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (size_t b = 0; b < blocks; ++b) ++counts[std::min<size_t>(crunched[headerStart + 2 + b], 7)];
+    std::string picture = "row delta";
+    if (counts[pictureCode] != 0 && size >= headerStart + 4 + blocks) {
+        const size_t at = headerStart + 2 + blocks;
+        picture += " of " + std::to_string(crunched[at] | (size_t{crunched[at + 1]} << 8));
+    }
+    const std::string names[] = {"none",  "delta 1", "delta 2", "delta 4", "words reversed", "halfwords reversed",
+                                 picture, "?"};
+    text += ", blocks:";
+    const char* separator = " ";
+    for (size_t code = 0; code < 8; ++code) {
+        if (counts[code] == 0) continue;
+        text += separator + std::to_string(counts[code]) + " " + names[code];
+        separator = ", ";
+    }
+    return text;
 }

@@ -3,7 +3,9 @@
 // malformed stream can get wrong.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Takes the whole crunched data ("FXP3", the length word, the stream and the
@@ -14,3 +16,9 @@
 // unpacked bytes, padding that is not 0 to 3 zero bytes up to a multiple of
 // 4); it never reads outside `crunched`.
 std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched);
+
+// The choices that the stream header of FXE3 crunched data states, for -l:
+// "filter ARM, lc 0 lp 2 pb 2, no transforms" or "..., delta in 5 of 18
+// blocks (1 byte 2, 2 bytes 3)". Reads only the header; "?" when it is
+// malformed.
+std::string describeFxe3Choices(const uint8_t* crunched, size_t size);

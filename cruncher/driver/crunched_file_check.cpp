@@ -42,8 +42,8 @@ std::string checkFxeHeader(const std::vector<uint8_t>& file) {
 }
 
 std::string checkStubImage(const std::vector<uint8_t>& file, const CrunchedFileFacts& facts) {
-    const std::optional<StubImage> image = stubImageFor(facts.layout.algorithm);
-    if (!image || static_cast<size_t>(image->length) != facts.layout.stubLength) {
+    const std::optional<StubImage> image = stubImageFor(facts.layout.algorithm, facts.layout.stubLength);
+    if (!image) {
         return std::string("stub: not the ") + formatName(facts.layout.algorithm) + " stub of this version (" +
                std::to_string(facts.layout.stubLength) + " bytes)";
     }

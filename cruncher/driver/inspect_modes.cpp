@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "container/size_limit.h"
+#include "decoders/fxe3_decoder.h"
 #include "driver/console.h"
 #include "driver/crunched_file_check.h"
 #include "driver/path_roles.h"
@@ -75,7 +76,7 @@ void row(const char* name, const std::string& value) {
     printLine(line + value);
 }
 
-void listFacts(const CrunchedFileFacts& facts) {
+void listFacts(const CrunchedFileFacts& facts, const std::vector<uint8_t>& file) {
     const CrunchedLayout& layout = facts.layout;
     row("kind", kindName(layout.kind));
     row("algorithm", formatName(layout.algorithm));
@@ -87,6 +88,8 @@ void listFacts(const CrunchedFileFacts& facts) {
     row("header", std::to_string(layout.headerSize) + " bytes");
     row("stub", std::to_string(layout.stubLength) + " bytes");
     row("crunched", std::to_string(facts.crunchedSize) + " bytes");
+    if (layout.algorithm == 3)
+        row("choices", describeFxe3Choices(file.data() + layout.dataOffset, file.size() - layout.dataOffset));
     // Spoken of as the crunching summary speaks of it: the saving.
     row("ratio", savingPercent(static_cast<int64_t>(facts.fileSize - layout.headerSize), facts.unpackedSize) +
                      "% saved (stub and crunched data against the unpacked size)");
@@ -136,7 +139,7 @@ int runListMode(char** files, int32_t count) {
             status = exitFailure;
             continue;
         }
-        listFacts(facts);
+        listFacts(facts, file);
     }
     return status;
 }

@@ -7,7 +7,7 @@
 #include "driver/console.h"
 #include "driver/crunched_data_writer.h"
 #include "driver/run_failures.h"
-#include "engines/fxe3_encoder.h"
+#include "engines/fxe3/fxe3_encoder.h"
 
 namespace {
 

@@ -51,7 +51,7 @@ const AlgorithmDescriptor algorithmDescriptors[algorithmCount] = {
         .finishDecruncher = finishFxe2Decruncher,
     },
     {
-        // FXE3: a whole-input engine (engines/fxe3_encoder.h); no chunks, no
+        // FXE3: a whole-input engine (engines/fxe3/fxe3_encoder.h); no chunks, no
         // chain parameters, only the container operations
         .outputBuffer = nullptr,
         .outputCapacity = 0,

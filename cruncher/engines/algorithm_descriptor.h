@@ -29,7 +29,7 @@ struct AlgorithmDescriptor {
 inline constexpr int32_t algorithmCount = 4;
 
 // Indexed by algorithm number: 0 FXE0, 1 empty, 2 FXE2, 3 FXE3. FXE3 codes
-// the whole input as one stream (engines/fxe3_encoder.h): its row carries
+// the whole input as one stream (engines/fxe3/fxe3_encoder.h): its row carries
 // only the container operations, and its numeric fields are unused.
 extern const AlgorithmDescriptor algorithmDescriptors[algorithmCount];
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "decoders/fxe3_decoder.h"
-#include "engines/fxe3_model.h"
+#include "engines/fxe3/fxe3_model.h"
 #include "support/fxe3_stream.h"
 #include "support/test_files.h"
 
@@ -255,4 +255,38 @@ TEST(Fxe3Decoder, EveryHeaderSettingDecodes) {
             }
         }
     }
+}
+
+// The block transform table: its codes, its length, and a flag that the
+// length word cannot carry.
+TEST(Fxe3Decoder, BadTransformTable) {
+    Bytes input(70000);
+    for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<uint8_t>(i / 3);
+    const Bytes good = crunchFxe3(input, Settings{0, 0, 0, 0}, {1, 2});
+    ASSERT_EQ(decodeFxe3(good), input);
+    const auto with = [&](const std::function<void(Bytes&)>& change) {
+        Bytes bad = good;
+        change(bad);
+        return bad;
+    };
+    expectFault(with([](Bytes& b) { b[10] = 7; }), "unknown block transform");
+    // A row delta needs the row width, and the width needs a row delta.
+    expectFault(with([](Bytes& b) { b[10] = 6; }), "row width flag does not match");
+    expectFault(with([](Bytes& b) { b[8] = 0x30; }), "row width flag does not match");
+    const Bytes rows = crunchFxe3(input, Settings{0, 0, 0, 0}, {6, 0});
+    ASSERT_EQ(Bytes(rows.begin() + 8, rows.begin() + 14), (Bytes{0x30, 0, 6, 0, 0x40, 0x01}));
+    ASSERT_EQ(decodeFxe3(rows), input);
+    expectFault(Bytes(rows.begin(), rows.begin() + 13), "data ends in the row width");
+    Bytes noWidth = rows;
+    noWidth[12] = 0, noWidth[13] = 0;
+    expectFault(noWidth, "row width 0");
+    expectFault(with([](Bytes& b) { b[10] = 0, b[11] = 0; }), "table without a transform");
+    expectFault(with([](Bytes& b) { b[8] = 0x40; }), "unknown filter");
+    expectFault(Bytes(good.begin(), good.begin() + 11), "data ends in the block transform table");
+    // A transform changes the program, so the checksum no longer matches.
+    expectFault(with([](Bytes& b) { b[11] = 3; }), "checksum");
+    const Bytes empty = {'F', 'X', 'P', '3', 0, 0, 0, 0, 0x10, 0, 1, 0, 0, 0, 0, 0};
+    expectFault(empty, "block transforms for a length of 0");
+    const Bytes huge = {'F', 'X', 'P', '3', 1, 0, 0x80, 0, 0x10, 0, 1, 0, 0, 0, 0, 0};
+    expectFault(huge, "block transforms for a length of 8388609");
 }

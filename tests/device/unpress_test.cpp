@@ -2,8 +2,10 @@
 // C caller built for ARMv4T: pictures, sounds and the sample programs
 // crunched by pressling -d come back byte for byte, through unpress and
 // through each format's own entry, from ARM and from Thumb code, in a
-// separate buffer and in place at the documented margin; a too small
-// buffer is refused before any write; damaged streams never write outside
+// separate buffer and in place at the documented margin; FXE3 block
+// transforms of every code, their table also when the program has been
+// unpacked over it; a too small buffer is refused before any write;
+// damaged streams and FXE3 stream headers out of range never write outside
 // the output buffer and the working memory (the emulator checks every
 // write) and never run away.
 #include <gtest/gtest.h>
@@ -16,7 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "decoders/fxe3_decoder.h"
 #include "support/emulator/device_call.h"
+#include "support/fxe3_stream.h"
 #include "support/run_program.h"
 #include "support/test_files.h"
 
@@ -29,7 +33,7 @@ constexpr int32_t errorTooSmall = -3;
 constexpr int32_t errorMalformed = -4;
 constexpr int32_t errorAlignment = -5;
 
-uint32_t workBytes(int algorithm) { return algorithm == 0 ? 0 : algorithm == 2 ? 3024 : 28736; }
+uint32_t workBytes(int algorithm) { return algorithm == 0 ? 0 : algorithm == 2 ? 3024 : 28856; }
 
 // UNPRESS_FXEn_MARGIN.
 uint32_t margin(int algorithm, uint32_t length) {
@@ -67,11 +71,13 @@ void expectUnpacked(const DeviceResult& result, const Bytes& input) {
     EXPECT_TRUE(std::equal(input.begin(), input.end(), result.after.begin())) << "the output differs";
 }
 
-// Every sample program and the game's pictures and sounds, each format.
-const std::vector<std::string> samples{"newlib-libcm-arm.gxb",        "newlib-libc-thumb.gxb",
-                                       "newlib-cxx-arm.gxb",          "newlib-libm-arm-gap.gxb",
-                                       "device/photo-320x240.rgb555", "device/present-sprites.rgb555",
-                                       "device/shutter-11025.s8",     "device/voice-11025.s8"};
+// Every sample program and the game's pictures and sounds, each format;
+// with FXE3, the tables take deltas, the photograph the row delta and the
+// voice a byte delta.
+const std::vector<std::string> samples{
+    "newlib-libcm-arm.gxb",          "newlib-libc-thumb.gxb",   "newlib-cxx-arm.gxb",
+    "newlib-libm-arm-gap.gxb",       "tables-arm.gxb",          "device/photo-320x240.rgb555",
+    "device/present-sprites.rgb555", "device/shutter-11025.s8", "device/voice-11025.s8"};
 
 class DeviceRoundTrip : public testing::TestWithParam<std::tuple<int, std::string>> {};
 
@@ -129,6 +135,94 @@ INSTANTIATE_TEST_SUITE_P(Samples, DeviceRoundTrip,
                              }
                              return name;
                          });
+
+// FXE3 block transforms forced to each code: the smooth tables with every
+// code in some block, in a separate buffer and in place; and a smooth
+// block before three blocks of random bytes in place at the margin, where
+// the crunched data starts so low that the program is unpacked over the
+// table before the transforms read it (the library reads its copy).
+TEST(DeviceFxe3Transforms, UndoEveryCodeApartAndInPlace) {
+    const Bytes tables = smoothTables();
+    Bytes overwritten(tables.begin(), tables.begin() + 65536);
+    const Bytes noise = randomBytes(3 * 65536, 77);
+    overwritten.insert(overwritten.end(), noise.begin(), noise.end());
+    const struct {
+        const char* name;
+        const Bytes& input;
+        fxe3::Settings settings;
+        std::vector<uint8_t> table;
+        bool tableOverwritten;
+    } cases[] = {
+        {"deltas", tables, {1, 0, 2, 2}, {1, 2, 3, 0, 1}, false},
+        {"word orders", tables, {1, 0, 2, 2}, {4, 5, 1, 4, 4}, false},
+        {"rows", tables, {0, 1, 1, 1}, {6, 4, 6, 3, 6}, false},
+        {"table overwritten", overwritten, {0, 0, 0, 0}, {1, 0, 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t length = static_cast<uint32_t>(c.input.size());
+        DeviceCall call;
+        call.entry = 3;
+        call.crunched = crunchFxe3(c.input, c.settings, c.table);
+        call.workBytes = workBytes(3);
+        call.capacity = length;
+        expectUnpacked(machine("arm").call(call), c.input);
+        call.capacity = ((length + 3) & ~3u) + margin(3, length);
+        call.inPlace = true;
+        expectUnpacked(machine("thumb").call(call), c.input);
+        // The table, 10 bytes into the crunched data, lies below the
+        // program's end in the buffer.
+        const size_t tableEnd = call.capacity - ((call.crunched.size() + 3) & ~size_t{3}) + 10 + c.table.size();
+        if (c.tableOverwritten) {
+            EXPECT_LT(tableEnd, length);
+        }
+    }
+}
+
+// FXE3 stream header fields out of range, each refused by the library as
+// by the host decoder, before any write: the base has both flags, a table
+// of 5 codes (bytes 10 to 14) and the row width 320 (bytes 15 and 16).
+TEST(DeviceDamage, Fxe3HeaderFieldsOutOfRange) {
+    const Bytes tables = smoothTables();
+    const Bytes base = crunchFxe3(tables, {0, 1, 1, 1}, {6, 4, 6, 3, 6});
+    ASSERT_EQ(base[8], 0x30);
+    ASSERT_EQ(base[15] | base[16] << 8, 320);
+    const struct {
+        const char* name;
+        std::vector<std::pair<size_t, uint8_t>> changes;
+    } cases[] = {
+        {"filter 3", {{8, 0x33}}},
+        {"flag bit 6", {{8, 0x70}}},
+        {"code 7", {{12, 7}}},
+        {"code 255", {{10, 255}}},
+        {"code 6 without the row width", {{8, 0x10}}},
+        {"row width without code 6", {{10, 1}, {12, 1}, {14, 1}}},
+        {"row width 0", {{15, 0}, {16, 0}}},
+        {"row width 32768", {{15, 0}, {16, 0x80}}},
+        {"table of zeros", {{8, 0x10}, {10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes damaged = base;
+        for (const auto& [at, value] : c.changes) damaged[at] = value;
+        EXPECT_ANY_THROW(decodeFxe3(damaged));
+        DeviceCall call;
+        call.entry = 3;
+        call.crunched = damaged;
+        call.capacity = static_cast<uint32_t>(tables.size());
+        call.workBytes = workBytes(3);
+        const DeviceResult result = machine("arm").call(call);
+        ASSERT_EQ(result.failure, "");
+        EXPECT_EQ(result.returned, errorMalformed);
+        EXPECT_EQ(result.after, result.before);
+    }
+    // A table for an empty program.
+    DeviceCall call;
+    call.crunched = {'F', 'X', 'P', '3', 0, 0, 0, 0, 0x10, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    call.workBytes = workBytes(3);
+    EXPECT_ANY_THROW(decodeFxe3(call.crunched));
+    EXPECT_EQ(machine("arm").call(call).returned, errorMalformed);
+}
 
 class DeviceEdges : public testing::TestWithParam<int> {};
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/whole_input_writer.h"
-#include "engines/fxe3_encoder.h"
+#include "engines/fxe3/fxe3_encoder.h"
 #include "support/test_files.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "decoders/fxe3_decoder.h"
-#include "engines/fxe3_estimate.h"
-#include "engines/fxe3_fast_parser.h"
-#include "engines/fxe3_internal.h"
-#include "engines/fxe3_items.h"
-#include "engines/fxe3_match_finder.h"
-#include "engines/fxe3_parser.h"
+#include "engines/fxe3/fxe3_estimate.h"
+#include "engines/fxe3/fxe3_fast_parser.h"
+#include "engines/fxe3/fxe3_internal.h"
+#include "engines/fxe3/fxe3_items.h"
+#include "engines/fxe3/fxe3_match_finder.h"
+#include "engines/fxe3/fxe3_parser.h"
 #include "support/fxe3_stream.h"
 #include "support/test_files.h"
 

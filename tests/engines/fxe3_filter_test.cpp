@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engines/branch_filters.h"
+#include "engines/fxe3/branch_filters.h"
 #include "support/test_files.h"
 
 using namespace fxe3;

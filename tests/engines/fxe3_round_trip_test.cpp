@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "decoders/fxe3_decoder.h"
-#include "engines/branch_filters.h"
-#include "engines/fxe3_encoder.h"
-#include "engines/fxe3_internal.h"
+#include "engines/fxe3/branch_filters.h"
+#include "engines/fxe3/fxe3_encoder.h"
+#include "engines/fxe3/fxe3_internal.h"
 #include "support/fxe3_stream.h"
 #include "support/test_files.h"
 
@@ -118,8 +118,9 @@ TEST(Fxe3RoundTrip, LargeProgramAndProgress) {
     for (size_t i = 1; i < reports.size(); ++i) EXPECT_LE(reports[i - 1], reports[i]);
     EXPECT_LE(reports.back(), length);
     EXPECT_GE(reports.size(), size_t{length} / 65536 / 2);
-    // A program with this many BLs is crunched with the ARM filter.
-    EXPECT_EQ(stream[0], 1);
+    // A program with this many BLs is crunched with the ARM filter (and,
+    // as code, with its words reversed).
+    EXPECT_EQ(stream[0] & 15, 1);
 }
 
 TEST(Fxe3RoundTrip, EveryFilterForced) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/whole_input_writer.h"  // frameFxe3
-#include "engines/fxe3_model.h"
+#include "engines/fxe3/fxe3_model.h"
 
 // Ends a hand-made stream (header and range-coded data) with the CRC-32 of
 // the `length` unpacked bytes at `data`, as the engine ends its streams.
@@ -16,3 +16,11 @@ void appendChecksum(std::vector<uint8_t>& stream, const uint8_t* data, uint32_t 
 std::vector<uint8_t> crunchFxe3(const std::vector<uint8_t>& input);
 // encodeWithSettings of `input`, framed.
 std::vector<uint8_t> crunchFxe3(const std::vector<uint8_t>& input, const fxe3::Settings& settings);
+// encodeWithTransforms of `input` with this table of block transforms, framed.
+std::vector<uint8_t> crunchFxe3(const std::vector<uint8_t>& input, const fxe3::Settings& settings,
+                                const std::vector<uint8_t>& table);
+
+// An input with a block of each kind that the transforms serve, 4 blocks of
+// 64 KB and a partial fifth: a smooth byte curve, a table of rising 16-bit
+// values, a table of 32-bit words, ARM-like code and a little of the curve.
+std::vector<uint8_t> smoothTables();

@@ -1,9 +1,11 @@
 @ FXE3 decruncher stub (ARMv4T, ARM state), linked at 0x0C000000.
 @
 @ One range-coded LZ stream with adaptive binary probabilities (docs/fxe3.md),
-@ then the branch filter undone over the whole program. The probabilities
-@ live as halfwords in the working area, 0x7000 bytes at the first multiple
-@ of 4 at or above the end of the unpacked block; the decoder's other
+@ then the block transforms and the branch filter undone over the whole
+@ program. The probabilities live as halfwords in the working area, 0x7000
+@ bytes at the first multiple of 4 at or above the end of the unpacked
+@ block; the block transform table is read where the crunched data lies,
+@ which the working area keeps apart from the program; the decoder's other
 @ variables stay in the 256-byte buffer below the clock words, which SWI
 @ 0x0F only takes over at the very end.
 @
@@ -19,7 +21,7 @@
         .include "stub_frame.inc"
         .include "fxe3_core.inc"
 
-        .equ    STUB_LENGTH, 1532
+        .equ    STUB_LENGTH, 1792
 
         .global _start
         STUB_HEADER STUB_LENGTH

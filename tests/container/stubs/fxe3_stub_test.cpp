@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "engines/fxe3_encoder.h"
-#include "engines/fxe3_internal.h"
-#include "engines/fxe3_items.h"
+#include "container/stub_images.h"
+#include "engines/fxe3/fxe3_encoder.h"
+#include "engines/fxe3/fxe3_internal.h"
+#include "engines/fxe3/fxe3_items.h"
 #include "support/emulator/gxb_wrapping.h"
 #include "support/emulator/stub_run.h"
+#include "support/fxe3_stream.h"
+#include "support/run_program.h"
 #include "support/test_files.h"
 
 namespace {
@@ -104,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Corpus, Fxe3Corpus,
                                          CorpusCase{"newlib-libc-thumb.gxb", -1, tightTop()},
                                          CorpusCase{"newlib-libm-arm-gap.gxb", -1, top(0x0C7E1233)},
                                          CorpusCase{"newlib-cxx-arm.gxb", -1, tightTop()},
+                                         CorpusCase{"assets-game-arm.gxb", -1, top(0x0C7EFFFD, 4)},
+                                         CorpusCase{"tables-arm.gxb", -1, tightTop(3)},
                                          CorpusCase{"newlib-libm-arm-gap.gxb", 0, tightTop(5)},
                                          CorpusCase{"newlib-libm-arm-gap.gxb", 1, top(0x0C7FF002, 6)},
                                          CorpusCase{"newlib-libc-thumb.gxb", 0, top(0x0C7F0000, 7)},
@@ -214,6 +219,99 @@ TEST(Fxe3Gap, UnpacksAtAnOddDataStart) {
                 expectUnpacks(built, bytes, false, extra % 2 == 0 ? tightTop(extra) : top(0x0C7F0001, extra));
             }
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Block transforms: every code in blocks of every place, with each filter,
+// in programs down to a single byte (whose first bytes have no byte a
+// distance before them), behind a gap at an odd address, and the engine's
+// own choice on data that wants them.
+
+TEST(Fxe3Transforms, UnpackToExactlyTheInput) {
+    const Bytes tables = smoothTables();
+    const Bytes mixed = dataFile("mixed.bin");
+    const struct {
+        const char* name;
+        Bytes input;
+        fxe3::Settings settings;
+        std::vector<uint8_t> table;  // empty: the engine's choice
+        uint32_t gap;
+        bool fast;
+    } cases[] = {
+        {"Tables1230", tables, settings(1, 0, 2, 2), {1, 2, 3, 0, 1}, 0, false},
+        {"Tables3321", tables, settings(2, 1, 1, 0), {3, 3, 2, 1, 2}, 0, true},
+        {"TablesLastOnly", tables, settings(0, 3, 0, 2), {0, 0, 0, 0, 3}, 0x0C030001, false},
+        {"TablesWordOrders", tables, settings(1, 0, 2, 2), {4, 5, 1, 4, 4}, 0, false},
+        {"TablesHalfwordOrder", tables, settings(2, 2, 1, 1), {5, 5, 5, 2, 5}, 0x0C030002, false},
+        {"TablesRows", tables, settings(0, 1, 1, 1), {6, 4, 6, 3, 6}, 0x0C030003, true},
+        {"OneByte", {0x78}, settings(0, 0, 0, 0), {1}, 0, false},
+        {"OneByteWords", {0x78}, settings(0, 0, 0, 0), {4}, 0, false},
+        {"OneByteRows", {0x78}, settings(0, 0, 0, 0), {6}, 0, false},
+        {"ThreeBytes", {0xEB, 0x00, 0xF0}, settings(1, 0, 0, 0), {3}, 0, false},
+        {"ThreeBytesHalfwords", {0xEB, 0x00, 0xF0}, settings(2, 0, 0, 0), {5}, 0, false},
+        {"FiveBytes", {9, 7, 5, 3, 1}, settings(0, 0, 0, 0), {2}, 0x0C030003, false},
+        {"SevenBytesWords", {0, 0, 0, 0xEB, 1, 2, 3}, settings(1, 0, 0, 0), {4}, 0x0C030001, false},
+        {"TablesChosen", tables, settings(0, 0, 0, 0), {}, 0, false},
+        {"MixedChosen", mixed, settings(0, 0, 0, 0), {}, 0, false},
+        {"ThumbChosen", dataFile("newlib-libc-thumb.gxb"), settings(0, 0, 0, 0), {}, 0, true},
+    };
+    uint32_t seed = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t length = static_cast<uint32_t>(c.input.size());
+        const Bytes stream = c.table.empty() ? encodeFxe3(c.input.data(), length)
+                                             : fxe3::encodeWithTransforms(c.input.data(), length, c.settings, c.table,
+                                                                          fxe3::defaultParseOptions(length));
+        ASSERT_NE(stream[0] & fxe3::transformsFlag, 0);
+        ++seed;
+        expectUnpacks(programFor(c.input, stream, c.gap, c.fast), c.input, c.fast,
+                      seed % 2 == 0 ? tightTop(seed) : top(0x0C7F0001, seed));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A branch in the program's last word: the first 24 KB of an ARM (Thumb)
+// sample program as a GXB image of its own, ending in an ARM BL (a Thumb BL
+// pair), through the whole command line: crunched with -A 3, tested with
+// -T, unpacked with -u and run on the handheld. The filter and the word
+// order must reach the last word on every side, or one of them differs.
+
+TEST(Fxe3LastWord, BranchInTheLastWordSurvivesEveryStep) {
+    const struct {
+        const char* source;
+        uint32_t lastWord;
+        uint8_t filter;
+    } cases[] = {{"newlib-libcm-arm.gxb", 0xEB000000, 1},
+                 {"newlib-libcm-arm.gxb", 0xEBFFFFF0, 1},
+                 {"newlib-libc-thumb.gxb", 0xF800F000, 2},
+                 {"newlib-libc-thumb.gxb", 0xFFFFF7FF, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " " + std::to_string(c.lastWord));
+        const uint32_t length = 24 * 1024;
+        const Bytes source = dataFile(c.source);
+        Bytes input(source.begin(), source.begin() + length);
+        const auto put = [&](size_t at, uint32_t word) {
+            for (int b = 0; b < 4; ++b) input[at + b] = static_cast<uint8_t>(word >> (8 * b));
+        };
+        for (size_t at = 8; at <= 24; at += 4) put(at, 0x0C000000 + length);
+        put(length - 4, c.lastWord);
+
+        ScratchDir dir;
+        writeFile(dir.file("in.gxb"), input);
+        const ProgramRun crunch = runPressling({"-A", "3", dir.file("in.gxb"), dir.file("out.fxe")});
+        ASSERT_EQ(crunch.status, 0) << crunch.errors;
+        const Bytes file = readFile(dir.file("out.fxe"));
+        const Bytes program = programPart(file, true);
+        const size_t stream = static_cast<size_t>(fxe3StubLength) + 8;
+        ASSERT_EQ(program[stream] & 15, c.filter) << "the engine should take the filter";
+
+        const ProgramRun test = runPressling({"-T", dir.file("out.fxe")});
+        EXPECT_EQ(test.status, 0) << test.output;
+        const ProgramRun unpack = runPressling({"-u", dir.file("out.fxe"), dir.file("back.gxb")});
+        ASSERT_EQ(unpack.status, 0) << unpack.errors;
+        EXPECT_TRUE(readFile(dir.file("back.gxb")) == input);
+        expectUnpacks({program, wordAt(program, 52)}, input);
     }
 }
 
