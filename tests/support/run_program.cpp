@@ -112,6 +112,9 @@ ProgramRun runProgramOnTerminal(const std::string& program, const std::vector<st
     int master = -1;
     int terminal = -1;
     if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+    // Only the program's standard output stays open on the terminal.
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(terminal, F_SETFD, FD_CLOEXEC);
     termios settings{};
     tcgetattr(terminal, &settings);
     settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // bytes as written
@@ -168,22 +171,10 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     std::string outPath = capture.file("stdout");
     std::string errPath = capture.file("stderr");
 
-    pid_t child = fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0) _exit(127);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (!workingDir.empty() && chdir(workingDir.c_str()) != 0) _exit(127);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    const int outDescriptor = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (outDescriptor < 0) throw std::runtime_error("cannot create " + outPath);
+    const pid_t child = startProgram(program, arguments, workingDir, outDescriptor, errPath);
+    close(outDescriptor);
     int waitStatus = 0;
     const bool ended = waitWithLimit(child, waitStatus);
     ProgramRun run;
