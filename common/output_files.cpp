@@ -86,13 +86,6 @@ std::FILE* OutputFiles::open(const std::string& path, int& error) {
     return outputs.back().stream;
 }
 
-bool OutputFiles::isDirect(std::FILE* file) const {
-    for (const Output& output : outputs) {
-        if (output.stream == file) return output.temporary.empty();
-    }
-    return false;
-}
-
 bool OutputFiles::finish(std::FILE* file, bool complete, int& error) {
     for (Output& output : outputs) {
         if (output.stream != file || file == nullptr) continue;

@@ -41,9 +41,6 @@ public:
     // with the system's error number in `error`.
     std::FILE* open(const std::string& path, int& error);
 
-    // True when the stream of `file` goes to its final path directly.
-    bool isDirect(std::FILE* file) const;
-
     // Flushes `file` to the disk and closes it. An output that is not
     // `complete`, or whose flush or close fails, has its temporary removed
     // at once; a complete one waits for commit. Returns false when the flush

@@ -1,5 +1,6 @@
 // Reads a whole file into memory, for the modes that look at files
-// pressling wrote (test, list, unpack) and at the first bytes of an input.
+// pressling wrote (test, list, unpack), on the same reader as the crunching
+// run's input (streams/input_file.h), with the reason as text.
 #pragma once
 
 #include <cstddef>
@@ -7,9 +8,6 @@
 #include <string>
 #include <vector>
 
-// Reads at most `limit` bytes of the file at `path` into `bytes`. Returns ""
-// on success, else the system's reason ("No such file or directory", ...).
-std::string readFileStart(const char* path, size_t limit, std::vector<uint8_t>& bytes);
-
-// Reads the whole file, refusing one larger than `limit` bytes.
+// Reads the whole file, refusing one larger than `limit` bytes. Returns "" on
+// success, else why not ("No such file or directory", "larger than N bytes").
 std::string readWholeFile(const char* path, size_t limit, std::vector<uint8_t>& bytes);

@@ -4,7 +4,6 @@
 #include "streams/fwriter.h"
 #include "streams/input_file.h"
 #include "streams/io_exception.h"
-#include "streams/limited_input.h"
 #include "streams/open_modes.h"
 #include "support/test_files.h"
 
@@ -155,22 +154,6 @@ TEST(Fwriter, FullDiskIsReportedByWriteFlushOrClose) {
     ASSERT_EQ(unflushed.open("/dev/full", openWrite), 0);
     EXPECT_EQ(unflushed.write(big.data(), 10), 10);
     EXPECT_EQ(unflushed.close(), -1) << "the last bytes fail only when they go out";
-}
-
-TEST(LimitedInput, StopsAtTheLimitAndStepsBack) {
-    ScratchDir dir;
-    const Bytes content = randomBytes(100, 5);
-    writeFile(dir.file("f"), content);
-    freader reader;
-    ASSERT_EQ(reader.open(dir.file("f").c_str(), openRead), 0);
-    LimitedInput limited(reader, 60);
-    uint8_t buffer[100];
-    EXPECT_EQ(limited.read(buffer, 50), 50);
-    EXPECT_EQ(limited.seek(-1, seekFromCurrent), 0);
-    EXPECT_EQ(limited.read(buffer, 100), 11);
-    EXPECT_EQ(buffer[0], content[49]);
-    EXPECT_EQ(buffer[10], content[59]);
-    EXPECT_EQ(limited.read(buffer, 100), 0);
 }
 
 }  // namespace
