@@ -27,8 +27,49 @@ constexpr size_t headerStart = 8;  // behind the magic and the length word
 constexpr uint32_t transformsFlag = 0x10;
 constexpr uint32_t rowWidthFlag = 0x20;
 constexpr uint8_t pictureCode = 6;
-constexpr uint32_t blockBits = 16;   // block transforms work on 64 KB blocks
-constexpr uint32_t maxBlocks = 128;  // a program with transforms is at most 8 MB
+constexpr uint32_t blockBitsFlag = 0x40;       // a byte with the block size follows byte 1
+constexpr uint32_t defaultBlockBits = 16;      // without it, blocks of 64 KB
+constexpr uint32_t minBlockBits = 13;          // the smallest blocks: 8 KB
+constexpr uint32_t maxTransformed = 8u << 20;  // a program with transforms is at most 8 MB
+
+// The stream header's flags and what they announce, as the stream states
+// them: filter, block size, the table and the row width.
+struct TransformHeader {
+    uint32_t filter = 0;
+    uint32_t blockBits = defaultBlockBits;
+    size_t tableAt = 0;  // where the table starts, if the flag says so
+    size_t blocks = 0;   // its entries
+};
+
+// Reads byte 0 and the block size byte, if any; the table's place and
+// length follow from them. Returns the offset behind the block size byte.
+size_t readTransformHeader(const uint8_t* crunched, size_t size, uint32_t length, TransformHeader& header,
+                           std::string& fault) {
+    header.filter = crunched[headerStart] & ~(transformsFlag | rowWidthFlag | blockBitsFlag);
+    size_t at = headerStart + 2;
+    if ((crunched[headerStart] & blockBitsFlag) != 0) {
+        if ((crunched[headerStart] & transformsFlag) == 0) {
+            fault = "block size without block transforms";
+            return at;
+        }
+        if (size < at + 1) {
+            fault = "data ends in the block size";
+            return at;
+        }
+        header.blockBits = crunched[at++];
+        if (header.blockBits < minBlockBits || header.blockBits > defaultBlockBits) {
+            fault = "block size of 2 to the " + std::to_string(header.blockBits) + " bytes";
+            return at;
+        }
+    }
+    header.tableAt = at;
+    if ((crunched[headerStart] & transformsFlag) != 0 && fault.empty()) {
+        header.blocks = (size_t{length} + (size_t{1} << header.blockBits) - 1) >> header.blockBits;
+        if (length == 0 || length > maxTransformed)
+            fault = "block transforms for a length of " + std::to_string(length);
+    }
+    return at;
+}
 
 class RangeDecoder {
 public:
@@ -246,7 +287,7 @@ void decodeItems(RangeDecoder& rc, uint32_t length, uint32_t lc, uint32_t lp, ui
 // pixels) before (0 before the start) in each block whose code says so,
 // first block first, and puts the bytes of each whole word (4) or halfword
 // (5) back in order.
-void undoTransforms(std::vector<uint8_t>& data, const std::vector<uint8_t>& table, size_t width) {
+void undoTransforms(std::vector<uint8_t>& data, const std::vector<uint8_t>& table, uint32_t blockBits, size_t width) {
     for (size_t b = 0; b < table.size(); ++b) {
         if (table[b] == 0) continue;
         const size_t end = std::min(data.size(), (b + 1) << blockBits);
@@ -300,7 +341,10 @@ std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
         fail("magic is not \"FXP3\"");
     const uint32_t length = uint32_t{crunched[4]} | (uint32_t{crunched[5]} << 8) | (uint32_t{crunched[6]} << 16) |
                             (uint32_t{crunched[7]} << 24);
-    const uint32_t filter = crunched[8] & ~(transformsFlag | rowWidthFlag);
+    TransformHeader header;
+    std::string fault;
+    readTransformHeader(crunched.data(), crunched.size(), length, header, fault);
+    const uint32_t filter = header.filter;
     const uint32_t properties = crunched[9];
     const uint32_t lc = properties & 7;
     const uint32_t lp = (properties >> 3) & 3;
@@ -309,13 +353,14 @@ std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
     if ((properties & 0x80) != 0 || lc > 4 || lp > 2 || pb > 2 || lc + lp > 4)
         fail("bad stream header byte 1 (lc, lp, pb): " + std::to_string(properties));
 
-    // A table of block transforms, one code per 64 KB block, when the flag
-    // says so; a table of zeros alone is not how the encoder writes it.
+    // A table of block transforms, one code per block (of 64 KB, or of the
+    // size the stream states), when the flag says so; a table of zeros alone
+    // is not how the encoder writes it.
+    if (!fault.empty()) fail(fault);
     std::vector<uint8_t> table;
-    size_t streamStart = headerStart + 2;
+    size_t streamStart = header.tableAt;
     if ((crunched[8] & transformsFlag) != 0) {
-        const size_t blocks = (size_t{length} + (size_t{1} << blockBits) - 1) >> blockBits;
-        if (blocks == 0 || blocks > maxBlocks) fail("block transforms for a length of " + std::to_string(length));
+        const size_t blocks = header.blocks;
         if (crunched.size() < streamStart + blocks) fail("data ends in the block transform table");
         table.assign(crunched.begin() + static_cast<std::ptrdiff_t>(streamStart),
                      crunched.begin() + static_cast<std::ptrdiff_t>(streamStart + blocks));
@@ -357,7 +402,7 @@ std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
         if (crunched[i] != 0) fail("non-zero padding byte");
     }
 
-    undoTransforms(out, table, width);
+    undoTransforms(out, table, header.blockBits, width);
     if (filter == 1) undoArm(out);
     if (filter == 2) undoThumb(out);
     uint32_t stored = 0;
@@ -370,25 +415,28 @@ std::string describeFxe3Choices(const uint8_t* crunched, size_t size) {
     if (size < headerStart + 2) return "?";
     const uint32_t length = uint32_t{crunched[4]} | (uint32_t{crunched[5]} << 8) | (uint32_t{crunched[6]} << 16) |
                             (uint32_t{crunched[7]} << 24);
-    const uint32_t filter = crunched[8] & ~(transformsFlag | rowWidthFlag);
+    TransformHeader header;
+    std::string fault;
+    readTransformHeader(crunched, size, length, header, fault);
+    const uint32_t filter = header.filter;
     const uint32_t properties = crunched[9];
     if (filter > 2) return "?";
     static const char* const filters[] = {"none", "ARM", "Thumb"};
     std::string text = std::string("filter ") + filters[filter] + ", lc " + std::to_string(properties & 7) + " lp " +
                        std::to_string((properties >> 3) & 3) + " pb " + std::to_string((properties >> 5) & 3);
     if ((crunched[8] & transformsFlag) == 0) return text + ", no transforms";
-    const size_t blocks = (size_t{length} + (size_t{1} << blockBits) - 1) >> blockBits;
-    if (blocks == 0 || blocks > maxBlocks || size < headerStart + 2 + blocks) return text + ", transforms ?";
+    const size_t blocks = header.blocks;
+    if (!fault.empty() || size < header.tableAt + blocks) return text + ", transforms ?";
     size_t counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    for (size_t b = 0; b < blocks; ++b) ++counts[std::min<size_t>(crunched[headerStart + 2 + b], 7)];
+    for (size_t b = 0; b < blocks; ++b) ++counts[std::min<size_t>(crunched[header.tableAt + b], 7)];
     std::string picture = "row delta";
-    if (counts[pictureCode] != 0 && size >= headerStart + 4 + blocks) {
-        const size_t at = headerStart + 2 + blocks;
+    if (counts[pictureCode] != 0 && size >= header.tableAt + blocks + 2) {
+        const size_t at = header.tableAt + blocks;
         picture += " of " + std::to_string(crunched[at] | (size_t{crunched[at + 1]} << 8));
     }
     const std::string names[] = {"none",  "delta 1", "delta 2", "delta 4", "words reversed", "halfwords reversed",
                                  picture, "?"};
-    text += ", blocks:";
+    text += ", blocks of " + std::to_string((size_t{1} << header.blockBits) >> 10) + " KB:";
     const char* separator = " ";
     for (size_t code = 0; code < 8; ++code) {
         if (counts[code] == 0) continue;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "decoders/fxe3_decoder.h"
+#include "engines/fxe3/fxe3_internal.h"
 #include "engines/fxe3/fxe3_model.h"
 #include "support/fxe3_stream.h"
 #include "support/test_files.h"
@@ -281,7 +282,8 @@ TEST(Fxe3Decoder, BadTransformTable) {
     noWidth[12] = 0, noWidth[13] = 0;
     expectFault(noWidth, "row width 0");
     expectFault(with([](Bytes& b) { b[10] = 0, b[11] = 0; }), "table without a transform");
-    expectFault(with([](Bytes& b) { b[8] = 0x40; }), "unknown filter");
+    expectFault(with([](Bytes& b) { b[8] = 0x80; }), "unknown filter");
+    expectFault(with([](Bytes& b) { b[8] = 0x40; }), "block size without block transforms");
     expectFault(Bytes(good.begin(), good.begin() + 11), "data ends in the block transform table");
     // A transform changes the program, so the checksum no longer matches.
     expectFault(with([](Bytes& b) { b[11] = 3; }), "checksum");
@@ -289,4 +291,33 @@ TEST(Fxe3Decoder, BadTransformTable) {
     expectFault(empty, "block transforms for a length of 0");
     const Bytes huge = {'F', 'X', 'P', '3', 1, 0, 0x80, 0, 0x10, 0, 1, 0, 0, 0, 0, 0};
     expectFault(huge, "block transforms for a length of 8388609");
+}
+
+// A stream may state smaller blocks (8 KB to 64 KB) in a byte before the
+// table: the table then has a code per such block.
+TEST(Fxe3Decoder, StatedBlockSize) {
+    Bytes input(20000);
+    for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<uint8_t>(i < 8192 ? i / 3 : i * i >> 7);
+    const Bytes small = crunchFxe3(input, Settings{0, 0, 0, 0}, {1, 0, 2}, 13);
+    ASSERT_EQ(Bytes(small.begin() + 8, small.begin() + 14), (Bytes{0x50, 0, 13, 1, 0, 2}));
+    ASSERT_EQ(decodeFxe3(small), input);
+    const auto with = [&](const std::function<void(Bytes&)>& change) {
+        Bytes bad = small;
+        change(bad);
+        return bad;
+    };
+    expectFault(with([](Bytes& b) { b[10] = 12; }), "block size of 2 to the 12 bytes");
+    expectFault(with([](Bytes& b) { b[10] = 17; }), "block size of 2 to the 17 bytes");
+    expectFault(Bytes(small.begin(), small.begin() + 10), "data ends in the block size");
+    // 16 stated is the size a stream without the byte has: one block here.
+    const uint32_t length = static_cast<uint32_t>(input.size());
+    Bytes stream =
+        fxe3::encodeWithTransforms(input.data(), length, Settings{0, 0, 0, 0}, {1}, fxe3::defaultParseOptions(length));
+    stream[0] |= 0x40;
+    stream.insert(stream.begin() + 2, 16);
+    const Bytes stated = frameFxe3(stream, length);
+    ASSERT_EQ(decodeFxe3(stated), input);
+    EXPECT_NE(describeFxe3Choices(small.data(), small.size()).find("blocks of 8 KB: 1 none, 1 delta 1, 1 delta 2"),
+              std::string::npos);
+    EXPECT_NE(describeFxe3Choices(stated.data(), stated.size()).find("blocks of 64 KB: 1 delta 1"), std::string::npos);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "decoders/fxe3_decoder.h"
+#include "engines/fxe3/fxe3_transforms.h"
 #include "support/emulator/device_call.h"
 #include "support/fxe3_stream.h"
 #include "support/run_program.h"
@@ -33,7 +34,7 @@ constexpr int32_t errorTooSmall = -3;
 constexpr int32_t errorMalformed = -4;
 constexpr int32_t errorAlignment = -5;
 
-uint32_t workBytes(int algorithm) { return algorithm == 0 ? 0 : algorithm == 2 ? 3024 : 28856; }
+uint32_t workBytes(int algorithm) { return algorithm == 0 ? 0 : algorithm == 2 ? 3024 : 29760; }
 
 // UNPRESS_FXEn_MARGIN.
 uint32_t margin(int algorithm, uint32_t length) {
@@ -136,6 +137,14 @@ INSTANTIATE_TEST_SUITE_P(Samples, DeviceRoundTrip,
                              return name;
                          });
 
+// A table with every code (all seven in turn) for blocks of 2 to the
+// power `blockBits` bytes.
+std::vector<uint8_t> everyCode(size_t length, uint32_t blockBits) {
+    std::vector<uint8_t> table(fxe3::transformBlocks(static_cast<uint32_t>(length), blockBits));
+    for (size_t b = 0; b < table.size(); ++b) table[b] = static_cast<uint8_t>((b * 3 + 1) % 7);
+    return table;
+}
+
 // FXE3 block transforms forced to each code: the smooth tables with every
 // code in some block, in a separate buffer and in place; and a smooth
 // block before three blocks of random bytes in place at the margin, where
@@ -152,8 +161,11 @@ TEST(DeviceFxe3Transforms, UndoEveryCodeApartAndInPlace) {
         fxe3::Settings settings;
         std::vector<uint8_t> table;
         bool tableOverwritten;
+        uint32_t blockBits = 16;
     } cases[] = {
         {"deltas", tables, {1, 0, 2, 2}, {1, 2, 3, 0, 1}, false},
+        {"8 KB blocks", tables, {0, 1, 1, 1}, everyCode(tables.size(), 13), false, 13},
+        {"8 KB blocks overwritten", overwritten, {0, 0, 0, 0}, Bytes(8, 1), true, 13},
         {"word orders", tables, {1, 0, 2, 2}, {4, 5, 1, 4, 4}, false},
         {"rows", tables, {0, 1, 1, 1}, {6, 4, 6, 3, 6}, false},
         {"table overwritten", overwritten, {0, 0, 0, 0}, {1, 0, 0, 0}, true},
@@ -163,7 +175,7 @@ TEST(DeviceFxe3Transforms, UndoEveryCodeApartAndInPlace) {
         const uint32_t length = static_cast<uint32_t>(c.input.size());
         DeviceCall call;
         call.entry = 3;
-        call.crunched = crunchFxe3(c.input, c.settings, c.table);
+        call.crunched = crunchFxe3(c.input, c.settings, c.table, c.blockBits);
         call.workBytes = workBytes(3);
         call.capacity = length;
         expectUnpacked(machine("arm").call(call), c.input);
@@ -172,7 +184,8 @@ TEST(DeviceFxe3Transforms, UndoEveryCodeApartAndInPlace) {
         expectUnpacked(machine("thumb").call(call), c.input);
         // The table, 10 bytes into the crunched data, lies below the
         // program's end in the buffer.
-        const size_t tableEnd = call.capacity - ((call.crunched.size() + 3) & ~size_t{3}) + 10 + c.table.size();
+        const size_t tableEnd = call.capacity - ((call.crunched.size() + 3) & ~size_t{3}) + 10 +
+                                (c.blockBits != 16 ? 1 : 0) + fxe3::transformBlocks(length, c.blockBits);
         if (c.tableOverwritten) {
             EXPECT_LT(tableEnd, length);
         }
@@ -211,6 +224,24 @@ TEST(DeviceDamage, Fxe3HeaderFieldsOutOfRange) {
         call.crunched = damaged;
         call.capacity = static_cast<uint32_t>(tables.size());
         call.workBytes = workBytes(3);
+        const DeviceResult result = machine("arm").call(call);
+        ASSERT_EQ(result.failure, "");
+        EXPECT_EQ(result.returned, errorMalformed);
+        EXPECT_EQ(result.after, result.before);
+    }
+    // The block size byte: 13 to 16 only, and only with a table.
+    const Bytes sized = crunchFxe3(tables, {0, 1, 1, 1}, everyCode(tables.size(), 13), 13);
+    ASSERT_EQ(sized[8], 0x70);
+    ASSERT_EQ(sized[10], 13);
+    for (const auto& [at, value] : std::vector<std::pair<size_t, uint8_t>>{{10, 12}, {10, 17}, {10, 0}, {8, 0x40}}) {
+        SCOPED_TRACE(std::to_string(at) + " " + std::to_string(value));
+        DeviceCall call;
+        call.entry = 3;
+        call.crunched = sized;
+        call.crunched[at] = value;
+        call.capacity = static_cast<uint32_t>(tables.size());
+        call.workBytes = workBytes(3);
+        EXPECT_ANY_THROW(decodeFxe3(call.crunched));
         const DeviceResult result = machine("arm").call(call);
         ASSERT_EQ(result.failure, "");
         EXPECT_EQ(result.returned, errorMalformed);

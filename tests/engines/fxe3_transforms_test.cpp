@@ -127,8 +127,10 @@ TEST(Fxe3Transforms, TheEnginesChoicePays) {
     }
     const Bytes code = dataFile("newlib-libm-arm-gap.gxb");
     const Bytes crunched = crunchFxe3(code);
-    ASSERT_EQ(crunched[8], 1 | fxe3::transformsFlag);
-    EXPECT_EQ(Bytes(crunched.begin() + 10, crunched.begin() + 13), Bytes(3, fxe3::wordsReversed));
+    // Blocks of 8 KB: the code's words go in reverse order.
+    ASSERT_EQ(crunched[8], 1 | fxe3::transformsFlag | fxe3::blockBitsFlag);
+    ASSERT_EQ(crunched[10], 13);
+    EXPECT_EQ(Bytes(crunched.begin() + 11, crunched.begin() + 14), Bytes(3, fxe3::wordsReversed));
     const Settings s{1, static_cast<uint8_t>(crunched[9] & 7), static_cast<uint8_t>(crunched[9] >> 3 & 3),
                      static_cast<uint8_t>(crunched[9] >> 5)};
     EXPECT_LT(crunched.size() * 1000, crunchFxe3(code, s).size() * 995);

@@ -1,7 +1,7 @@
 // Fuzz target: FXE3 round trip on small inputs. encodeFxe3 codes the
 // fuzzer's bytes (trying its filters, context settings and block
-// transforms), and so does the encoder with a filter and a block transform
-// forced by the input's length and first byte; the target adds the framing
+// transforms), and so does the encoder with a filter, a block transform and
+// a block size (8 to 64 KB) forced by the input's length and first byte; the target adds the framing
 // ("FXP3", the length word, zero padding to a multiple of 4) and the strict
 // host-side decoder must give the bytes back.
 #include <cstdint>
@@ -33,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0) {
         const fxe3::Settings settings{static_cast<uint8_t>(size % 3), 0, 0, 0};
         const std::vector<uint8_t> table = {static_cast<uint8_t>(1 + data[0] % 6)};
-        requireRoundTrip(fxe3::encodeWithTransforms(data, length, settings, table, fxe3::defaultParseOptions(length)),
-                         data, size);
+        const uint32_t blockBits = fxe3::minBlockBits + static_cast<uint32_t>(size % 4);
+        requireRoundTrip(
+            fxe3::encodeWithTransforms(data, length, settings, table, fxe3::defaultParseOptions(length), {}, blockBits),
+            data, size);
     }
     return 0;
 }

@@ -17,10 +17,11 @@ std::vector<uint8_t> crunchFxe3(const std::vector<uint8_t>& input, const fxe3::S
 }
 
 std::vector<uint8_t> crunchFxe3(const std::vector<uint8_t>& input, const fxe3::Settings& settings,
-                                const std::vector<uint8_t>& table) {
+                                const std::vector<uint8_t>& table, uint32_t blockBits) {
     const uint32_t length = static_cast<uint32_t>(input.size());
-    return frameFxe3(
-        fxe3::encodeWithTransforms(input.data(), length, settings, table, fxe3::defaultParseOptions(length)), length);
+    return frameFxe3(fxe3::encodeWithTransforms(input.data(), length, settings, table,
+                                                fxe3::defaultParseOptions(length), {}, blockBits),
+                     length);
 }
 
 std::vector<uint8_t> smoothTables() {

@@ -16,9 +16,10 @@ void appendChecksum(std::vector<uint8_t>& stream, const uint8_t* data, uint32_t 
 std::vector<uint8_t> crunchFxe3(const std::vector<uint8_t>& input);
 // encodeWithSettings of `input`, framed.
 std::vector<uint8_t> crunchFxe3(const std::vector<uint8_t>& input, const fxe3::Settings& settings);
-// encodeWithTransforms of `input` with this table of block transforms, framed.
+// encodeWithTransforms of `input` with this table of block transforms (of
+// blocks of 2 to the power `blockBits` bytes), framed.
 std::vector<uint8_t> crunchFxe3(const std::vector<uint8_t>& input, const fxe3::Settings& settings,
-                                const std::vector<uint8_t>& table);
+                                const std::vector<uint8_t>& table, uint32_t blockBits = 16);
 
 // An input with a block of each kind that the transforms serve, 4 blocks of
 // 64 KB and a partial fifth: a smooth byte curve, a table of rising 16-bit

@@ -77,7 +77,7 @@ bool anyTransform(const std::vector<uint8_t>& table) {
 std::vector<uint8_t> encodePrepared(const Prepared& prepared, uint32_t length, const Settings& settings,
                                     const ParseOptions& options, const Fxe3Progress& progress,
                                     MatchStream* matches = nullptr) {
-    std::vector<uint8_t> out = streamHeader(settings, prepared.table);
+    std::vector<uint8_t> out = streamHeader(settings, prepared.table, prepared.blockBits);
     out.reserve(out.size() + length / 2);
     optimalEncode(prepared.data.data(), length, settings, options, out, progress, matches);
     return out;
@@ -85,11 +85,14 @@ std::vector<uint8_t> encodePrepared(const Prepared& prepared, uint32_t length, c
 
 }  // namespace
 
-std::vector<uint8_t> streamHeader(const Settings& settings, const std::vector<uint8_t>& table) {
+std::vector<uint8_t> streamHeader(const Settings& settings, const std::vector<uint8_t>& table, uint32_t blockBits) {
     if (!anyTransform(table)) return {settings.filter, settings.headerByte()};
     const bool pictures = std::find(table.begin(), table.end(), pictureRows) != table.end();
-    std::vector<uint8_t> header = {
-        static_cast<uint8_t>(settings.filter | transformsFlag | (pictures ? rowWidthFlag : 0)), settings.headerByte()};
+    const bool sized = blockBits != defaultBlockBits;
+    std::vector<uint8_t> header = {static_cast<uint8_t>(settings.filter | transformsFlag |
+                                                        (pictures ? rowWidthFlag : 0) | (sized ? blockBitsFlag : 0)),
+                                   settings.headerByte()};
+    if (sized) header.push_back(static_cast<uint8_t>(blockBits));
     header.insert(header.end(), table.begin(), table.end());
     if (pictures) {
         header.push_back(static_cast<uint8_t>(pictureWidth));
@@ -108,26 +111,34 @@ std::vector<uint8_t> filteredCopy(const uint8_t* input, uint32_t length, uint8_t
 Prepared prepare(const uint8_t* input, uint32_t length, uint8_t filter) {
     Prepared plain;
     plain.data = filteredCopy(input, length, filter);
-    plain.table = chooseDeltas(plain.data.data(), length);
+    plain.blockBits = encoderBlockBits;
+    if (length > maxTransformedLength) {
+        plain.table.assign(transformBlocks(length, plain.blockBits), 0);
+        return plain;
+    }
+    plain.table = chooseDeltas(plain.data.data(), length, plain.blockBits);
     if (filter == 0) {
-        applyTransforms(plain.data.data(), length, plain.table);
+        applyTransforms(plain.data.data(), length, plain.table, plain.blockBits);
         return plain;
     }
     Prepared ordered;
     ordered.data = plain.data;
-    ordered.table =
-        withWordOrder(plain.table, filter == 1 ? wordsReversed : halfwordsReversed, plain.data.data(), length);
-    applyTransforms(plain.data.data(), length, plain.table);
-    applyTransforms(ordered.data.data(), length, ordered.table);
+    ordered.blockBits = plain.blockBits;
+    ordered.table = withWordOrder(plain.table, filter == 1 ? wordsReversed : halfwordsReversed, plain.data.data(),
+                                  length, plain.blockBits);
+    applyTransforms(plain.data.data(), length, plain.table, plain.blockBits);
+    applyTransforms(ordered.data.data(), length, ordered.table, ordered.blockBits);
     return orderPays(plain.data, ordered.data, filter) ? ordered : plain;
 }
 
-Prepared prepare(const uint8_t* input, uint32_t length, uint8_t filter, const std::vector<uint8_t>& table) {
+Prepared prepare(const uint8_t* input, uint32_t length, uint8_t filter, const std::vector<uint8_t>& table,
+                 uint32_t blockBits) {
     Prepared prepared;
     prepared.data = filteredCopy(input, length, filter);
+    prepared.blockBits = blockBits;
     prepared.table = table;
-    prepared.table.resize(transformBlocks(length), 0);
-    applyTransforms(prepared.data.data(), length, prepared.table);
+    prepared.table.resize(transformBlocks(length, blockBits), 0);
+    applyTransforms(prepared.data.data(), length, prepared.table, blockBits);
     return prepared;
 }
 
@@ -229,13 +240,14 @@ std::vector<uint8_t> encodeWithOptions(const uint8_t* input, uint32_t length, co
 
 std::vector<uint8_t> encodeWithTransforms(const uint8_t* input, uint32_t length, const Settings& settings,
                                           const std::vector<uint8_t>& table, const ParseOptions& options,
-                                          const Fxe3Progress& progress) {
+                                          const Fxe3Progress& progress, uint32_t blockBits) {
     checkSettings(settings);
-    if (table.size() > transformBlocks(length) ||
+    if (blockBits < minBlockBits || blockBits > defaultBlockBits) throw std::invalid_argument("FXE3: bad block size");
+    if (table.size() > transformBlocks(length, blockBits) || (anyTransform(table) && length > maxTransformedLength) ||
         std::any_of(table.begin(), table.end(), [](uint8_t code) { return code >= transformCount; }))
         throw std::invalid_argument("FXE3: bad transform table");
     if (length == 0) return withChecksum({settings.filter, settings.headerByte()}, input, 0);
-    const Prepared prepared = prepare(input, length, settings.filter, table);
+    const Prepared prepared = prepare(input, length, settings.filter, table, blockBits);
     return withChecksum(encodePrepared(prepared, length, settings, options, progress), input, length);
 }
 

@@ -9,6 +9,7 @@
 #include "engines/fxe3/fxe3_estimate.h"
 #include "engines/fxe3/fxe3_model.h"
 #include "engines/fxe3/fxe3_parser.h"
+#include "engines/fxe3/fxe3_transforms.h"
 
 namespace fxe3 {
 
@@ -20,33 +21,41 @@ std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, c
                                         const Fxe3Progress& progress = {});
 
 // The stream's first byte holds the filter in its low bits, this flag when
-// a table of block transforms follows the second byte, and the second flag
+// a table of block transforms follows the second byte, the second flag
 // when the table holds picture blocks and the row width (2 bytes) follows
-// it.
+// it, and the third when a byte with the block size (blocks of 2 to the
+// power of it bytes) comes before the table.
 constexpr uint8_t transformsFlag = 0x10;
 constexpr uint8_t rowWidthFlag = 0x20;
+constexpr uint8_t blockBitsFlag = 0x40;
 
-// encodeWithOptions with block transforms: `table` holds a code per 64 KB
-// block (missing entries are 0); a table of zeros is not stored.
+// encodeWithOptions with block transforms: `table` holds a code per block
+// of 2 to the power `blockBits` bytes (missing entries are 0); a table of
+// zeros is not stored.
 std::vector<uint8_t> encodeWithTransforms(const uint8_t* input, uint32_t length, const Settings& settings,
                                           const std::vector<uint8_t>& table, const ParseOptions& options,
-                                          const Fxe3Progress& progress = {});
+                                          const Fxe3Progress& progress = {}, uint32_t blockBits = defaultBlockBits);
 
-// The stream header for these settings and transforms: 2 bytes, and the
-// table when it holds a transform.
-std::vector<uint8_t> streamHeader(const Settings& settings, const std::vector<uint8_t>& table);
+// The stream header for these settings and transforms: 2 bytes, and, when
+// the table holds a transform, the block size unless it is 64 KB, the
+// table, and the row width if it has picture blocks.
+std::vector<uint8_t> streamHeader(const Settings& settings, const std::vector<uint8_t>& table,
+                                  uint32_t blockBits = defaultBlockBits);
 
 // The bytes the coder sees: the input with the filter and the block
-// transforms applied, and the transform table.
+// transforms applied, the transform table and its block size.
 struct Prepared {
     std::vector<uint8_t> data;
     std::vector<uint8_t> table;
+    uint32_t blockBits = defaultBlockBits;
 };
 
 // With the filter and the transforms the engine chooses for this filter.
 Prepared prepare(const uint8_t* input, uint32_t length, uint8_t filter);
-// With the filter and the given table (missing entries 0).
-Prepared prepare(const uint8_t* input, uint32_t length, uint8_t filter, const std::vector<uint8_t>& table);
+// With the filter and the given table (missing entries 0) of blocks of 2
+// to the power `blockBits` bytes.
+Prepared prepare(const uint8_t* input, uint32_t length, uint8_t filter, const std::vector<uint8_t>& table,
+                 uint32_t blockBits = defaultBlockBits);
 
 // The parse options encodeFxe3 uses for an input of `length` bytes.
 ParseOptions defaultParseOptions(uint32_t length);

@@ -42,15 +42,15 @@ void transformBlock(uint8_t* data, uint32_t from, uint32_t to, uint8_t code, boo
     deltaBlock(data, from, to, deltaDistance(code), apply);
 }
 
-void transformAll(uint8_t* data, uint32_t length, const std::vector<uint8_t>& table, bool apply) {
-    const uint32_t blocks = transformBlocks(length);
+void transformAll(uint8_t* data, uint32_t length, const std::vector<uint8_t>& table, uint32_t blockBits, bool apply) {
+    const uint32_t blocks = transformBlocks(length, blockBits);
     // Applying goes last block first, so that each block still sees the
     // plain bytes before it; undoing goes first block first.
     for (uint32_t k = 0; k < blocks; ++k) {
         const uint32_t b = apply ? blocks - 1 - k : k;
         if (table[b] == 0) continue;
-        const uint32_t from = b << transformBlockBits;
-        const uint32_t to = std::min(length, from + transformBlockSize);
+        const uint32_t from = b << blockBits;
+        const uint32_t to = std::min(length, from + (1u << blockBits));
         transformBlock(data, from, to, table[b], apply);
     }
 }
@@ -120,19 +120,19 @@ uint8_t chooseForBlock(const uint8_t* data, uint32_t from, uint32_t to) {
 
 }  // namespace
 
-void applyTransforms(uint8_t* data, uint32_t length, const std::vector<uint8_t>& table) {
-    transformAll(data, length, table, true);
+void applyTransforms(uint8_t* data, uint32_t length, const std::vector<uint8_t>& table, uint32_t blockBits) {
+    transformAll(data, length, table, blockBits, true);
 }
 
-void undoTransforms(uint8_t* data, uint32_t length, const std::vector<uint8_t>& table) {
-    transformAll(data, length, table, false);
+void undoTransforms(uint8_t* data, uint32_t length, const std::vector<uint8_t>& table, uint32_t blockBits) {
+    transformAll(data, length, table, blockBits, false);
 }
 
-std::vector<uint8_t> chooseDeltas(const uint8_t* data, uint32_t length) {
-    std::vector<uint8_t> table(transformBlocks(length), 0);
+std::vector<uint8_t> chooseDeltas(const uint8_t* data, uint32_t length, uint32_t blockBits) {
+    std::vector<uint8_t> table(transformBlocks(length, blockBits), 0);
     for (uint32_t b = 0; b < table.size(); ++b) {
-        const uint32_t from = b << transformBlockBits;
-        table[b] = chooseForBlock(data, from, std::min(length, from + transformBlockSize));
+        const uint32_t from = b << blockBits;
+        table[b] = chooseForBlock(data, from, std::min(length, from + (1u << blockBits)));
     }
     return table;
 }
@@ -154,17 +154,19 @@ uint32_t armCodeShare(const uint8_t* data, uint32_t from, uint32_t to) {
 }
 
 bool hasArmCode(const uint8_t* data, uint32_t length) {
-    for (uint32_t from = 0; from < length; from += transformBlockSize) {
-        if (armCodeShare(data, from, std::min(length, from + transformBlockSize)) >= 60) return true;
+    constexpr uint32_t window = 1u << defaultBlockBits;
+    for (uint32_t from = 0; from < length; from += window) {
+        if (armCodeShare(data, from, std::min(length, from + window)) >= 60) return true;
     }
     return false;
 }
 
-std::vector<uint8_t> withWordOrder(std::vector<uint8_t> table, uint8_t code, const uint8_t* data, uint32_t length) {
+std::vector<uint8_t> withWordOrder(std::vector<uint8_t> table, uint8_t code, const uint8_t* data, uint32_t length,
+                                   uint32_t blockBits) {
     for (uint32_t b = 0; b < table.size(); ++b) {
         if (table[b] != 0) continue;
-        const uint32_t from = b << transformBlockBits;
-        const uint32_t to = std::min(length, from + transformBlockSize);
+        const uint32_t from = b << blockBits;
+        const uint32_t to = std::min(length, from + (1u << blockBits));
         if (code == halfwordsReversed || armCodeShare(data, from, to) >= 60) table[b] = code;
     }
     return table;

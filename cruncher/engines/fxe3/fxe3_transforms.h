@@ -1,5 +1,7 @@
 // The block transforms of FXE3 (docs/fxe3.md, "Block transforms"): the
-// program is cut into blocks of 64 KB, and each block may be coded as the
+// program is cut into blocks (of 64 KB unless the stream states a smaller
+// size; the encoder cuts 8 KB blocks, so that a block's transform follows
+// where a picture, a table or a piece of code begins and ends), and each block may be coded as the
 // difference of each byte to the byte 1, 2 or 4 places before it, which
 // turns smooth tables, pictures and sound into small, repetitive values
 // that the LZ coder and its literal model handle far better; or with the
@@ -14,8 +16,14 @@
 
 namespace fxe3 {
 
-constexpr uint32_t transformBlockBits = 16;
-constexpr uint32_t transformBlockSize = 1u << transformBlockBits;
+// Blocks of 2 to the power blockBits bytes: 16 (64 KB) when the stream
+// states no size, 13 (8 KB) at the least; the encoder uses 13.
+constexpr uint32_t defaultBlockBits = 16;
+constexpr uint32_t minBlockBits = 13;
+constexpr uint32_t encoderBlockBits = 13;
+// Programs longer than 8 MB (more than the handheld holds) get no block
+// transforms: a decoder rejects a table for them.
+constexpr uint32_t maxTransformedLength = 8u << 20;
 // 0 none, 1 to 3: delta of 1 << (code - 1) bytes, 4: words reversed, 5:
 // halfwords reversed, 6: delta of a row of 16-bit pixels (2 x the row width
 // bytes).
@@ -29,7 +37,9 @@ constexpr uint8_t pictureRows = 6;
 constexpr uint32_t pictureWidth = 320;
 
 // How many blocks (table entries) a program of `length` bytes has.
-inline uint32_t transformBlocks(uint32_t length) { return (length + transformBlockSize - 1) >> transformBlockBits; }
+inline uint32_t transformBlocks(uint32_t length, uint32_t blockBits = defaultBlockBits) {
+    return static_cast<uint32_t>((uint64_t{length} + (uint64_t{1} << blockBits) - 1) >> blockBits);
+}
 
 // The distance of a delta transform code (1 to 3).
 inline uint32_t deltaDistance(uint8_t code) { return 1u << (code - 1); }
@@ -39,17 +49,19 @@ inline uint32_t deltaDistance(uint8_t code) { return 1u << (code - 1); }
 // reverses the bytes of each whole word (halfword) of the blocks with those
 // codes, and replaces each byte of the picture blocks by its difference to
 // the byte a row (of pictureWidth 16-bit pixels) before it, in place. `table` has
-// transformBlocks(length) entries.
-void applyTransforms(uint8_t* data, uint32_t length, const std::vector<uint8_t>& table);
+// transformBlocks(length, blockBits) entries.
+void applyTransforms(uint8_t* data, uint32_t length, const std::vector<uint8_t>& table,
+                     uint32_t blockBits = defaultBlockBits);
 
 // Adds the bytes back, first block first: undoes applyTransforms.
-void undoTransforms(uint8_t* data, uint32_t length, const std::vector<uint8_t>& table);
+void undoTransforms(uint8_t* data, uint32_t length, const std::vector<uint8_t>& table,
+                    uint32_t blockBits = defaultBlockBits);
 
 // The deltas the encoder uses for `data` (after the filter): a code per
 // block, chosen by the cost of a quick parse of the block with each delta,
 // tried only when the block's byte statistics favour differences. All
 // zeros for programs of code.
-std::vector<uint8_t> chooseDeltas(const uint8_t* data, uint32_t length);
+std::vector<uint8_t> chooseDeltas(const uint8_t* data, uint32_t length, uint32_t blockBits = defaultBlockBits);
 
 // The table with the word order `code` (wordsReversed or
 // halfwordsReversed) given to the blocks of `data` (after the filter) that
@@ -59,7 +71,8 @@ std::vector<uint8_t> chooseDeltas(const uint8_t* data, uint32_t length);
 // none on the whole program: its gain on code comes from all the code
 // alike, and a block of code in the other order breaks the matches and the
 // literal statistics of those around it, so a trial per block cannot tell.
-std::vector<uint8_t> withWordOrder(std::vector<uint8_t> table, uint8_t code, const uint8_t* data, uint32_t length);
+std::vector<uint8_t> withWordOrder(std::vector<uint8_t> table, uint8_t code, const uint8_t* data, uint32_t length,
+                                   uint32_t blockBits = defaultBlockBits);
 
 // Whether some 64 KB block of `data` looks like ARM code as withWordOrder
 // judges it.

@@ -228,6 +228,14 @@ TEST(Fxe3Gap, UnpacksAtAnOddDataStart) {
 // distance before them), behind a gap at an odd address, and the engine's
 // own choice on data that wants them.
 
+// A table with every code (all seven in turn) for blocks of 2 to the
+// power `blockBits` bytes.
+std::vector<uint8_t> everyCode(size_t length, uint32_t blockBits) {
+    std::vector<uint8_t> table(fxe3::transformBlocks(static_cast<uint32_t>(length), blockBits));
+    for (size_t b = 0; b < table.size(); ++b) table[b] = static_cast<uint8_t>((b * 3 + 1) % 7);
+    return table;
+}
+
 TEST(Fxe3Transforms, UnpackToExactlyTheInput) {
     const Bytes tables = smoothTables();
     const Bytes mixed = dataFile("mixed.bin");
@@ -238,8 +246,12 @@ TEST(Fxe3Transforms, UnpackToExactlyTheInput) {
         std::vector<uint8_t> table;  // empty: the engine's choice
         uint32_t gap;
         bool fast;
+        uint32_t blockBits = 16;
     } cases[] = {
         {"Tables1230", tables, settings(1, 0, 2, 2), {1, 2, 3, 0, 1}, 0, false},
+        {"Tables8KBlocks", tables, settings(1, 0, 2, 2), everyCode(tables.size(), 13), 0, false, 13},
+        {"Tables16KBlocksRows", tables, settings(0, 1, 1, 1), everyCode(tables.size(), 14), 0x0C030002, true, 14},
+        {"TablesStated64K", tables, settings(2, 1, 1, 0), {3, 3, 2, 1, 2}, 0, false, 16},
         {"Tables3321", tables, settings(2, 1, 1, 0), {3, 3, 2, 1, 2}, 0, true},
         {"TablesLastOnly", tables, settings(0, 3, 0, 2), {0, 0, 0, 0, 3}, 0x0C030001, false},
         {"TablesWordOrders", tables, settings(1, 0, 2, 2), {4, 5, 1, 4, 4}, 0, false},
@@ -260,9 +272,10 @@ TEST(Fxe3Transforms, UnpackToExactlyTheInput) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const uint32_t length = static_cast<uint32_t>(c.input.size());
-        const Bytes stream = c.table.empty() ? encodeFxe3(c.input.data(), length)
-                                             : fxe3::encodeWithTransforms(c.input.data(), length, c.settings, c.table,
-                                                                          fxe3::defaultParseOptions(length));
+        const Bytes stream = c.table.empty()
+                                 ? encodeFxe3(c.input.data(), length)
+                                 : fxe3::encodeWithTransforms(c.input.data(), length, c.settings, c.table,
+                                                              fxe3::defaultParseOptions(length), {}, c.blockBits);
         ASSERT_NE(stream[0] & fxe3::transformsFlag, 0);
         ++seed;
         expectUnpacks(programFor(c.input, stream, c.gap, c.fast), c.input, c.fast,
