@@ -26,7 +26,8 @@ constexpr int32_t moveBits = 5;
 constexpr size_t headerStart = 8;  // behind the magic and the length word
 constexpr uint32_t transformsFlag = 0x10;
 constexpr uint32_t rowWidthFlag = 0x20;
-constexpr uint8_t pictureCode = 6;
+constexpr uint8_t pictureUp = 6;               // pixels: each channel less the pixel above's
+constexpr uint8_t pictureAverage = 7;          // less the average of the pixels left and above
 constexpr uint32_t blockBitsFlag = 0x40;       // a byte with the block size follows byte 1
 constexpr uint32_t defaultBlockBits = 16;      // without it, blocks of 64 KB
 constexpr uint32_t minBlockBits = 13;          // the smallest blocks: 8 KB
@@ -283,14 +284,39 @@ void decodeItems(RangeDecoder& rc, uint32_t length, uint32_t lc, uint32_t lp, ui
     }
 }
 
-// Adds back the byte 1, 2 or 4 places (code 6: a row of `width` 16-bit
-// pixels) before (0 before the start) in each block whose code says so,
-// first block first, and puts the bytes of each whole word (4) or halfword
-// (5) back in order.
+// The 16-bit pixel `back` bytes before offset i (which is at least back).
+uint32_t pixelBefore(const std::vector<uint8_t>& data, size_t i, size_t back) {
+    return data[i - back] | (uint32_t{data[i - back + 1]} << 8);
+}
+
+// Adds the prediction back to each whole pixel from `from` to `end`: each
+// 5-bit channel modulo 32, bit 15 by exclusive or.
+void undoPixels(std::vector<uint8_t>& data, size_t from, size_t end, uint8_t code, size_t width) {
+    for (size_t i = from; i + 2 <= end; i += 2) {
+        const uint32_t up = pixelBefore(data, i, 2 * width);
+        const uint32_t left = pixelBefore(data, i, 2);
+        const uint32_t prediction = code == pictureUp ? up : (up & left) + (((up ^ left) & 0x7BDE) >> 1);
+        const uint32_t coded = pixelBefore(data, i, 0);
+        uint32_t pixel = (coded ^ prediction) & 0x8000;
+        for (uint32_t shift = 0; shift < 15; shift += 5)
+            pixel |= (((coded >> shift) + (prediction >> shift)) & 31) << shift;
+        data[i] = static_cast<uint8_t>(pixel);
+        data[i + 1] = static_cast<uint8_t>(pixel >> 8);
+    }
+}
+
+// Adds back the byte 1, 2 or 4 places before (0 before the start) in each
+// block whose code says so, first block first, puts the bytes of each
+// whole word (4) or halfword (5) back in order, and adds the predictions
+// back to the pixels of codes 6 and 7 (rows of `width` 16-bit pixels).
 void undoTransforms(std::vector<uint8_t>& data, const std::vector<uint8_t>& table, uint32_t blockBits, size_t width) {
     for (size_t b = 0; b < table.size(); ++b) {
         if (table[b] == 0) continue;
         const size_t end = std::min(data.size(), (b + 1) << blockBits);
+        if (table[b] == pictureUp || table[b] == pictureAverage) {
+            undoPixels(data, b << blockBits, end, table[b], width);
+            continue;
+        }
         if (table[b] == 4 || table[b] == 5) {
             const size_t size = table[b] == 4 ? 4 : 2;
             for (size_t i = b << blockBits; i + size <= end; i += size)
@@ -298,7 +324,7 @@ void undoTransforms(std::vector<uint8_t>& data, const std::vector<uint8_t>& tabl
                              data.begin() + static_cast<std::ptrdiff_t>(i + size));
             continue;
         }
-        const size_t distance = table[b] == pictureCode ? 2 * width : size_t{1} << (table[b] - 1);
+        const size_t distance = size_t{1} << (table[b] - 1);
         for (size_t i = std::max(b << blockBits, distance); i < end; ++i)
             data[i] = static_cast<uint8_t>(data[i] + data[i - distance]);
     }
@@ -364,20 +390,26 @@ std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
         if (crunched.size() < streamStart + blocks) fail("data ends in the block transform table");
         table.assign(crunched.begin() + static_cast<std::ptrdiff_t>(streamStart),
                      crunched.begin() + static_cast<std::ptrdiff_t>(streamStart + blocks));
-        if (std::any_of(table.begin(), table.end(), [](uint8_t code) { return code > pictureCode; }))
+        if (std::any_of(table.begin(), table.end(), [](uint8_t code) { return code > pictureAverage; }))
             fail("unknown block transform");
         if (std::all_of(table.begin(), table.end(), [](uint8_t code) { return code == 0; }))
             fail("block transform table without a transform");
         streamStart += blocks;
     }
     // The row width of picture blocks, in pixels, when the table has any.
-    const bool pictures = std::find(table.begin(), table.end(), pictureCode) != table.end();
+    const bool pictures = std::any_of(table.begin(), table.end(),
+                                      [](uint8_t code) { return code == pictureUp || code == pictureAverage; });
     if (((crunched[8] & rowWidthFlag) != 0) != pictures) fail("row width flag does not match the table");
     size_t width = 0;
     if (pictures) {
         if (crunched.size() < streamStart + 2) fail("data ends in the row width");
         width = crunched[streamStart] | (size_t{crunched[streamStart + 1]} << 8);
         if (width == 0 || width > 32767) fail("row width " + std::to_string(width));
+        // A picture block begins a row or more behind the start: every
+        // pixel has a pixel above.
+        for (size_t b = 0; b < table.size() && (b << header.blockBits) < 2 * width; ++b) {
+            if (table[b] == pictureUp || table[b] == pictureAverage) fail("picture block within the first row");
+        }
         streamStart += 2;
     }
 
@@ -427,18 +459,25 @@ std::string describeFxe3Choices(const uint8_t* crunched, size_t size) {
     if ((crunched[8] & transformsFlag) == 0) return text + ", no transforms";
     const size_t blocks = header.blocks;
     if (!fault.empty() || size < header.tableAt + blocks) return text + ", transforms ?";
-    size_t counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    for (size_t b = 0; b < blocks; ++b) ++counts[std::min<size_t>(crunched[header.tableAt + b], 7)];
-    std::string picture = "row delta";
-    if (counts[pictureCode] != 0 && size >= header.tableAt + blocks + 2) {
+    size_t counts[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (size_t b = 0; b < blocks; ++b) ++counts[std::min<size_t>(crunched[header.tableAt + b], 8)];
+    std::string width = "?";
+    if (size >= header.tableAt + blocks + 2) {
         const size_t at = header.tableAt + blocks;
-        picture += " of " + std::to_string(crunched[at] | (size_t{crunched[at + 1]} << 8));
+        width = std::to_string(crunched[at] | (size_t{crunched[at + 1]} << 8));
     }
-    const std::string names[] = {"none",  "delta 1", "delta 2", "delta 4", "words reversed", "halfwords reversed",
-                                 picture, "?"};
+    const std::string names[] = {"none",
+                                 "delta 1",
+                                 "delta 2",
+                                 "delta 4",
+                                 "words reversed",
+                                 "halfwords reversed",
+                                 "pixels from above (rows of " + width + ")",
+                                 "pixels from left and above (rows of " + width + ")",
+                                 "?"};
     text += ", blocks of " + std::to_string((size_t{1} << header.blockBits) >> 10) + " KB:";
     const char* separator = " ";
-    for (size_t code = 0; code < 8; ++code) {
+    for (size_t code = 0; code < 9; ++code) {
         if (counts[code] == 0) continue;
         text += separator + std::to_string(counts[code]) + " " + names[code];
         separator = ", ";

@@ -270,13 +270,16 @@ TEST(Fxe3Decoder, BadTransformTable) {
         change(bad);
         return bad;
     };
-    expectFault(with([](Bytes& b) { b[10] = 7; }), "unknown block transform");
-    // A row delta needs the row width, and the width needs a row delta.
-    expectFault(with([](Bytes& b) { b[10] = 6; }), "row width flag does not match");
+    expectFault(with([](Bytes& b) { b[10] = 8; }), "unknown block transform");
+    // A picture block needs the row width, and the width needs one.
+    expectFault(with([](Bytes& b) { b[11] = 6; }), "row width flag does not match");
     expectFault(with([](Bytes& b) { b[8] = 0x30; }), "row width flag does not match");
-    const Bytes rows = crunchFxe3(input, Settings{0, 0, 0, 0}, {6, 0});
-    ASSERT_EQ(Bytes(rows.begin() + 8, rows.begin() + 14), (Bytes{0x30, 0, 6, 0, 0x40, 0x01}));
+    const Bytes rows = crunchFxe3(input, Settings{0, 0, 0, 0}, {0, 6});
+    ASSERT_EQ(Bytes(rows.begin() + 8, rows.begin() + 14), (Bytes{0x30, 0, 0, 6, 0x40, 0x01}));
     ASSERT_EQ(decodeFxe3(rows), input);
+    Bytes firstRow = rows;
+    firstRow[10] = 7;
+    expectFault(firstRow, "picture block within the first row");
     expectFault(Bytes(rows.begin(), rows.begin() + 13), "data ends in the row width");
     Bytes noWidth = rows;
     noWidth[12] = 0, noWidth[13] = 0;

@@ -137,11 +137,11 @@ INSTANTIATE_TEST_SUITE_P(Samples, DeviceRoundTrip,
                              return name;
                          });
 
-// A table with every code (all seven in turn) for blocks of 2 to the
+// A table with every code (all eight in turn, from 1) for blocks of 2 to the
 // power `blockBits` bytes.
 std::vector<uint8_t> everyCode(size_t length, uint32_t blockBits) {
     std::vector<uint8_t> table(fxe3::transformBlocks(static_cast<uint32_t>(length), blockBits));
-    for (size_t b = 0; b < table.size(); ++b) table[b] = static_cast<uint8_t>((b * 3 + 1) % 7);
+    for (size_t b = 0; b < table.size(); ++b) table[b] = static_cast<uint8_t>((b * 3 + 1) % 8);
     return table;
 }
 
@@ -167,7 +167,7 @@ TEST(DeviceFxe3Transforms, UndoEveryCodeApartAndInPlace) {
         {"8 KB blocks", tables, {0, 1, 1, 1}, everyCode(tables.size(), 13), false, 13},
         {"8 KB blocks overwritten", overwritten, {0, 0, 0, 0}, Bytes(8, 1), true, 13},
         {"word orders", tables, {1, 0, 2, 2}, {4, 5, 1, 4, 4}, false},
-        {"rows", tables, {0, 1, 1, 1}, {6, 4, 6, 3, 6}, false},
+        {"pictures", tables, {0, 1, 1, 1}, {3, 6, 4, 7, 6}, false},
         {"table overwritten", overwritten, {0, 0, 0, 0}, {1, 0, 0, 0}, true},
     };
     for (const auto& c : cases) {
@@ -197,7 +197,7 @@ TEST(DeviceFxe3Transforms, UndoEveryCodeApartAndInPlace) {
 // of 5 codes (bytes 10 to 14) and the row width 320 (bytes 15 and 16).
 TEST(DeviceDamage, Fxe3HeaderFieldsOutOfRange) {
     const Bytes tables = smoothTables();
-    const Bytes base = crunchFxe3(tables, {0, 1, 1, 1}, {6, 4, 6, 3, 6});
+    const Bytes base = crunchFxe3(tables, {0, 1, 1, 1}, {1, 6, 7, 3, 6});
     ASSERT_EQ(base[8], 0x30);
     ASSERT_EQ(base[15] | base[16] << 8, 320);
     const struct {
@@ -206,10 +206,11 @@ TEST(DeviceDamage, Fxe3HeaderFieldsOutOfRange) {
     } cases[] = {
         {"filter 3", {{8, 0x33}}},
         {"flag bit 6", {{8, 0x70}}},
-        {"code 7", {{12, 7}}},
+        {"code 8", {{12, 8}}},
+        {"a picture block in the first row", {{10, 6}}},
         {"code 255", {{10, 255}}},
         {"code 6 without the row width", {{8, 0x10}}},
-        {"row width without code 6", {{10, 1}, {12, 1}, {14, 1}}},
+        {"row width without code 6 or 7", {{11, 1}, {12, 1}, {14, 1}}},
         {"row width 0", {{15, 0}, {16, 0}}},
         {"row width 32768", {{15, 0}, {16, 0x80}}},
         {"table of zeros", {{8, 0x10}, {10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}}},
@@ -229,11 +230,17 @@ TEST(DeviceDamage, Fxe3HeaderFieldsOutOfRange) {
         EXPECT_EQ(result.returned, errorMalformed);
         EXPECT_EQ(result.after, result.before);
     }
-    // The block size byte: 13 to 16 only, and only with a table.
+    // The block size byte: 13 to 16 only, and only with a table; and the
+    // first picture block (the third, at 16 KB) may not begin within the
+    // first row (a width of 0x2040 pixels is 16512 bytes).
     const Bytes sized = crunchFxe3(tables, {0, 1, 1, 1}, everyCode(tables.size(), 13), 13);
     ASSERT_EQ(sized[8], 0x70);
     ASSERT_EQ(sized[10], 13);
-    for (const auto& [at, value] : std::vector<std::pair<size_t, uint8_t>>{{10, 12}, {10, 17}, {10, 0}, {8, 0x40}}) {
+    ASSERT_EQ(sized[13], 7);
+    const size_t width = 11 + fxe3::transformBlocks(static_cast<uint32_t>(tables.size()), 13);
+    ASSERT_EQ(sized[width] | sized[width + 1] << 8, 320);
+    for (const auto& [at, value] :
+         std::vector<std::pair<size_t, uint8_t>>{{10, 12}, {10, 17}, {10, 0}, {8, 0x40}, {width + 1, 0x20}}) {
         SCOPED_TRACE(std::to_string(at) + " " + std::to_string(value));
         DeviceCall call;
         call.entry = 3;

@@ -51,13 +51,52 @@ TEST(Fxe3Transforms, UndoReversesApplyAcrossBlockEdges) {
                 }
                 continue;
             }
-            const size_t d = c.table[b] == fxe3::pictureRows ? 2 * fxe3::pictureWidth : fxe3::deltaDistance(c.table[b]);
+            const size_t d = fxe3::deltaDistance(c.table[b]);
             if (first < d) continue;
             EXPECT_EQ(data[first], static_cast<uint8_t>(input[first] - input[first - d]));
         }
         fxe3::undoTransforms(data.data(), static_cast<uint32_t>(data.size()), c.table);
         EXPECT_TRUE(data == input);
     }
+}
+
+// Codes 6 and 7 work on the 5-bit channels of 16-bit pixels, modulo 32,
+// with bit 15 by exclusive or: one pixel of each, worked by hand, in blocks
+// of 8 KB whose second block begins far behind the first row.
+TEST(Fxe3Transforms, PicturePredictionsPerChannel) {
+    Bytes input = randomBytes(16384, 6);
+    const size_t at = 8192 + 2;  // the second pixel of block 1
+    const auto put = [&](size_t i, uint32_t pixel) {
+        input[i] = static_cast<uint8_t>(pixel);
+        input[i + 1] = static_cast<uint8_t>(pixel >> 8);
+    };
+    put(at, 0x8000 | 3 << 10 | 30 << 5 | 1);                  // red 3, green 30, blue 1, bit 15
+    put(at - 2 * fxe3::pictureWidth, 5 << 10 | 2 << 5 | 31);  // above: 5, 2, 31
+    put(at - 2, 0x8000 | 8 << 10 | 31 << 5 | 30);             // left: 8, 31, 30, bit 15
+    const struct {
+        uint8_t code;
+        uint32_t coded;
+    } cases[] = {
+        // 3 - 5, 30 - 2, 1 - 31 modulo 32; bit 15: 1 ^ 0
+        {fxe3::pictureUp, 0x8000 | 30 << 10 | 28 << 5 | 2},
+        // the averages 6, 16, 30 (floor); bit 15: 1 ^ (0 & 1)
+        {fxe3::pictureAverage, 0x8000 | 29 << 10 | 14 << 5 | 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int{c.code});
+        Bytes data = input;
+        const std::vector<uint8_t> table = {0, c.code};
+        fxe3::applyTransforms(data.data(), 16384, table, 13);
+        EXPECT_EQ(data[at] | data[at + 1] << 8, c.coded);
+        EXPECT_TRUE(std::equal(data.begin(), data.begin() + 8192, input.begin())) << "block 0 stays";
+        fxe3::undoTransforms(data.data(), 16384, table, 13);
+        EXPECT_TRUE(data == input);
+        const Bytes crunched = crunchFxe3(input, Settings{0, 0, 1, 1}, table, 13);
+        EXPECT_EQ(crunched[8], fxe3::transformsFlag | fxe3::rowWidthFlag | fxe3::blockBitsFlag);
+        EXPECT_TRUE(decodeFxe3(crunched) == input);
+    }
+    // A picture block must begin a row or more behind the start.
+    EXPECT_THROW(crunchFxe3(input, Settings{0, 0, 1, 1}, {fxe3::pictureUp}, 13), std::invalid_argument);
 }
 
 // The worked example of docs/fxe3.md.
@@ -98,10 +137,10 @@ TEST(Fxe3Transforms, EveryTableAndFilterRoundTrips) {
         std::vector<uint8_t> table;
         uint8_t filter;
     } cases[] = {{{1, 2, 3, 0, 1}, 1}, {{3, 3, 2, 1, 2}, 2}, {{0, 0, 0, 0, 3}, 0}, {{2}, 1},
-                 {{4, 5, 0, 4, 4}, 1}, {{5, 1, 5, 5, 4}, 2}};
+                 {{4, 5, 0, 4, 4}, 1}, {{5, 1, 5, 5, 4}, 2}, {{1, 6, 7, 0, 6}, 0}, {{4, 7, 7, 4, 6}, 1}};
     for (const auto& c : cases) {
         const Bytes crunched = crunchFxe3(input, Settings{c.filter, 0, 2, 2}, c.table);
-        const bool rows = std::find(c.table.begin(), c.table.end(), fxe3::pictureRows) != c.table.end();
+        const bool rows = std::any_of(c.table.begin(), c.table.end(), fxe3::isPictureCode);
         EXPECT_EQ(crunched[8], c.filter | fxe3::transformsFlag | (rows ? fxe3::rowWidthFlag : 0));
         Bytes decoded;
         ASSERT_NO_THROW(decoded = decodeFxe3(crunched)) << int{c.filter};
@@ -109,7 +148,8 @@ TEST(Fxe3Transforms, EveryTableAndFilterRoundTrips) {
     }
     // A table of zeros is not stored: the stream is that of no transforms.
     EXPECT_EQ(crunchFxe3(input, Settings{1, 0, 2, 2}, {0, 0, 0, 0, 0}), crunchFxe3(input, Settings{1, 0, 2, 2}));
-    EXPECT_THROW(crunchFxe3(input, Settings{0, 0, 2, 2}, {7}), std::invalid_argument);
+    EXPECT_THROW(crunchFxe3(input, Settings{0, 0, 2, 2}, {8}), std::invalid_argument);
+    EXPECT_THROW(crunchFxe3(input, Settings{0, 0, 2, 2}, {6}), std::invalid_argument);
     EXPECT_THROW(crunchFxe3(input, Settings{0, 0, 2, 2}, {1, 1, 1, 1, 1, 1}), std::invalid_argument);
 }
 

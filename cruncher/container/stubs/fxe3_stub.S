@@ -25,7 +25,7 @@
 
         .global _start
         STUB_HEADER STUB_LENGTH
-        STUB_START_UP r8
+        STUB_START_UP r8, 0
         sub     sp, sp, #256
 
         @ the stream header and the variables

@@ -87,7 +87,7 @@ std::vector<uint8_t> encodePrepared(const Prepared& prepared, uint32_t length, c
 
 std::vector<uint8_t> streamHeader(const Settings& settings, const std::vector<uint8_t>& table, uint32_t blockBits) {
     if (!anyTransform(table)) return {settings.filter, settings.headerByte()};
-    const bool pictures = std::find(table.begin(), table.end(), pictureRows) != table.end();
+    const bool pictures = std::any_of(table.begin(), table.end(), isPictureCode);
     const bool sized = blockBits != defaultBlockBits;
     std::vector<uint8_t> header = {static_cast<uint8_t>(settings.filter | transformsFlag |
                                                         (pictures ? rowWidthFlag : 0) | (sized ? blockBitsFlag : 0)),
@@ -243,6 +243,9 @@ std::vector<uint8_t> encodeWithTransforms(const uint8_t* input, uint32_t length,
                                           const Fxe3Progress& progress, uint32_t blockBits) {
     checkSettings(settings);
     if (blockBits < minBlockBits || blockBits > defaultBlockBits) throw std::invalid_argument("FXE3: bad block size");
+    for (size_t b = 0; b < table.size() && (b << blockBits) < 2 * pictureWidth; ++b) {
+        if (isPictureCode(table[b])) throw std::invalid_argument("FXE3: picture block within the first row");
+    }
     if (table.size() > transformBlocks(length, blockBits) || (anyTransform(table) && length > maxTransformedLength) ||
         std::any_of(table.begin(), table.end(), [](uint8_t code) { return code >= transformCount; }))
         throw std::invalid_argument("FXE3: bad transform table");

@@ -35,8 +35,59 @@ void reverseGroups(uint8_t* data, uint32_t from, uint32_t to, uint32_t size) {
     for (uint32_t i = from; i + size <= to; i += size) std::reverse(data + i, data + i + size);
 }
 
+// The 16-bit little-endian pixel `back` bytes before offset i.
+uint32_t pixelAt(const uint8_t* data, uint32_t i, uint32_t back) {
+    return data[i - back] | (uint32_t{data[i - back + 1]} << 8);
+}
+
+// The prediction of the pixel at offset i (a row or more behind the
+// start): the pixel a row above (code 6), or each channel's floor average
+// of the pixels to the left and above (code 7); bit 15 of the prediction
+// is that of the pixel above (code 6) or the and of both pixels' (code 7).
+uint32_t predictPixel(const uint8_t* data, uint32_t i, uint8_t code) {
+    const uint32_t up = pixelAt(data, i, 2 * pictureWidth);
+    if (code == pictureUp) return up;
+    const uint32_t left = pixelAt(data, i, 2);
+    return (up & left) + (((up ^ left) & 0x7BDE) >> 1);
+}
+
+// Each 5-bit channel of a and b added (or b subtracted) modulo 32; bit 15
+// is a's bit 15 xor b's.
+uint32_t addChannels(uint32_t a, uint32_t b) {
+    constexpr uint32_t low = 0x3DEF;  // the low 4 bits of each channel
+    return (((a & low) + (b & low)) ^ ((a ^ b) & ~low)) & 0xFFFF;
+}
+
+uint32_t subtractChannels(uint32_t a, uint32_t b) {
+    uint32_t out = (a ^ b) & 0x8000;
+    for (uint32_t shift = 0; shift < 15; shift += 5) out |= (((a >> shift) - (b >> shift)) & 31) << shift;
+    return out;
+}
+
+// Codes 6 and 7 on the whole pixels of [from, to) (from is even): applying
+// goes last pixel first, so that the prediction sees the plain pixels
+// before; undoing goes first to last, so that it sees them restored.
+void predictBlock(uint8_t* data, uint32_t from, uint32_t to, uint8_t code, bool apply) {
+    const auto put = [&](uint32_t i, uint32_t v) {
+        data[i] = static_cast<uint8_t>(v);
+        data[i + 1] = static_cast<uint8_t>(v >> 8);
+    };
+    const uint32_t pixels = (to - from) / 2;
+    if (apply) {
+        for (uint32_t k = pixels; k-- > 0;) {
+            const uint32_t i = from + 2 * k;
+            put(i, subtractChannels(pixelAt(data, i, 0), predictPixel(data, i, code)));
+        }
+    } else {
+        for (uint32_t k = 0; k < pixels; ++k) {
+            const uint32_t i = from + 2 * k;
+            put(i, addChannels(pixelAt(data, i, 0), predictPixel(data, i, code)));
+        }
+    }
+}
+
 void transformBlock(uint8_t* data, uint32_t from, uint32_t to, uint8_t code, bool apply) {
-    if (code == pictureRows) return deltaBlock(data, from, to, 2 * pictureWidth, apply);
+    if (isPictureCode(code)) return predictBlock(data, from, to, code, apply);
     if (code == wordsReversed) return reverseGroups(data, from, to, 4);
     if (code == halfwordsReversed) return reverseGroups(data, from, to, 2);
     deltaBlock(data, from, to, deltaDistance(code), apply);
@@ -80,7 +131,15 @@ std::vector<uint8_t> transformedBlock(const uint8_t* data, uint32_t from, uint32
         transformBlock(block.data(), 0, to - from, code, true);
         return block;
     }
-    const uint32_t distance = code == pictureRows ? 2 * pictureWidth : deltaDistance(code);
+    if (isPictureCode(code)) {
+        for (uint32_t i = from; i + 2 <= to; i += 2) {
+            const uint32_t v = subtractChannels(pixelAt(data, i, 0), predictPixel(data, i, code));
+            block[i - from] = static_cast<uint8_t>(v);
+            block[i - from + 1] = static_cast<uint8_t>(v >> 8);
+        }
+        return block;
+    }
+    const uint32_t distance = deltaDistance(code);
     for (uint32_t i = from; i < to; ++i)
         block[i - from] = static_cast<uint8_t>(data[i] - (i >= distance ? data[i - distance] : 0));
     return block;
@@ -109,11 +168,17 @@ uint8_t chooseForBlock(const uint8_t* data, uint32_t from, uint32_t to) {
             bestPrice = price;
         }
     }
-    // Pictures: where 16-bit differences look promising, the difference to
-    // the row above too.
-    if (entropy[2] < entropy[0]) {
-        const uint64_t price = quickPrice(transformedBlock(data, from, to, pictureRows));
-        if (price < bestPrice) best = pictureRows;
+    // Pictures: where 16-bit differences look promising, the channels'
+    // predictions from the row above and from the average too (in blocks
+    // that begin a row or more behind the start).
+    if (entropy[2] < entropy[0] && from >= 2 * pictureWidth) {
+        for (uint8_t code : {pictureUp, pictureAverage}) {
+            const uint64_t price = quickPrice(transformedBlock(data, from, to, code));
+            if (price < bestPrice) {
+                best = code;
+                bestPrice = price;
+            }
+        }
     }
     return best;
 }

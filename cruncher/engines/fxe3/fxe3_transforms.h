@@ -25,15 +25,20 @@ constexpr uint32_t encoderBlockBits = 13;
 // transforms: a decoder rejects a table for them.
 constexpr uint32_t maxTransformedLength = 8u << 20;
 // 0 none, 1 to 3: delta of 1 << (code - 1) bytes, 4: words reversed, 5:
-// halfwords reversed, 6: delta of a row of 16-bit pixels (2 x the row width
-// bytes).
-constexpr uint8_t transformCount = 7;
+// halfwords reversed; 6 and 7 for RGB555 pictures: each 5-bit channel of
+// each 16-bit pixel less that of the pixel a row above (6), or less the
+// average of the pixel to its left and the one above (7), modulo 32.
+constexpr uint8_t transformCount = 8;
 constexpr uint8_t wordsReversed = 4;
 constexpr uint8_t halfwordsReversed = 5;
-constexpr uint8_t pictureRows = 6;
+constexpr uint8_t pictureUp = 6;
+constexpr uint8_t pictureAverage = 7;
+
+// Whether a code predicts pixels (and so needs the row width).
+inline bool isPictureCode(uint8_t code) { return code == pictureUp || code == pictureAverage; }
 
 // The row width, in pixels, of the 16-bit pictures that the encoder tries
-// code 6 with: the handheld's screen is 320 pixels wide.
+// codes 6 and 7 with: the handheld's screen is 320 pixels wide.
 constexpr uint32_t pictureWidth = 320;
 
 // How many blocks (table entries) a program of `length` bytes has.
@@ -47,8 +52,9 @@ inline uint32_t deltaDistance(uint8_t code) { return 1u << (code - 1); }
 // Replaces each byte of the blocks with a delta code by its difference to
 // the byte `distance` places before it (0 before the program's start),
 // reverses the bytes of each whole word (halfword) of the blocks with those
-// codes, and replaces each byte of the picture blocks by its difference to
-// the byte a row (of pictureWidth 16-bit pixels) before it, in place. `table` has
+// codes, and replaces each whole 16-bit pixel of the picture blocks by its
+// channels' differences to their prediction (rows of pictureWidth pixels),
+// in place. `table` has
 // transformBlocks(length, blockBits) entries.
 void applyTransforms(uint8_t* data, uint32_t length, const std::vector<uint8_t>& table,
                      uint32_t blockBits = defaultBlockBits);

@@ -228,11 +228,11 @@ TEST(Fxe3Gap, UnpacksAtAnOddDataStart) {
 // distance before them), behind a gap at an odd address, and the engine's
 // own choice on data that wants them.
 
-// A table with every code (all seven in turn) for blocks of 2 to the
+// A table with every code (all eight in turn, from 1) for blocks of 2 to the
 // power `blockBits` bytes.
 std::vector<uint8_t> everyCode(size_t length, uint32_t blockBits) {
     std::vector<uint8_t> table(fxe3::transformBlocks(static_cast<uint32_t>(length), blockBits));
-    for (size_t b = 0; b < table.size(); ++b) table[b] = static_cast<uint8_t>((b * 3 + 1) % 7);
+    for (size_t b = 0; b < table.size(); ++b) table[b] = static_cast<uint8_t>((b * 3 + 1) % 8);
     return table;
 }
 
@@ -256,10 +256,9 @@ TEST(Fxe3Transforms, UnpackToExactlyTheInput) {
         {"TablesLastOnly", tables, settings(0, 3, 0, 2), {0, 0, 0, 0, 3}, 0x0C030001, false},
         {"TablesWordOrders", tables, settings(1, 0, 2, 2), {4, 5, 1, 4, 4}, 0, false},
         {"TablesHalfwordOrder", tables, settings(2, 2, 1, 1), {5, 5, 5, 2, 5}, 0x0C030002, false},
-        {"TablesRows", tables, settings(0, 1, 1, 1), {6, 4, 6, 3, 6}, 0x0C030003, true},
+        {"TablesPictures", tables, settings(0, 1, 1, 1), {4, 6, 7, 3, 6}, 0x0C030003, true},
         {"OneByte", {0x78}, settings(0, 0, 0, 0), {1}, 0, false},
         {"OneByteWords", {0x78}, settings(0, 0, 0, 0), {4}, 0, false},
-        {"OneByteRows", {0x78}, settings(0, 0, 0, 0), {6}, 0, false},
         {"ThreeBytes", {0xEB, 0x00, 0xF0}, settings(1, 0, 0, 0), {3}, 0, false},
         {"ThreeBytesHalfwords", {0xEB, 0x00, 0xF0}, settings(2, 0, 0, 0), {5}, 0, false},
         {"FiveBytes", {9, 7, 5, 3, 1}, settings(0, 0, 0, 0), {2}, 0x0C030003, false},
