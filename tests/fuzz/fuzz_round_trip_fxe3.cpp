@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     requireRoundTrip(encodeFxe3(data, length), data, size);
     if (size > 0) {
         const fxe3::Settings settings{static_cast<uint8_t>(size % 3), 0, 0, 0};
-        const std::vector<uint8_t> table = {static_cast<uint8_t>(1 + data[0] % 6)};
+        // Codes 1 to 5: a picture block (6, 7) begins a row behind the start.
+        const std::vector<uint8_t> table = {static_cast<uint8_t>(1 + data[0] % 5)};
         const uint32_t blockBits = fxe3::minBlockBits + static_cast<uint32_t>(size % 4);
         requireRoundTrip(
             fxe3::encodeWithTransforms(data, length, settings, table, fxe3::defaultParseOptions(length), {}, blockBits),
