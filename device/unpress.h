@@ -58,7 +58,7 @@ extern "C" {
  * data. */
 #define UNPRESS_FXE0_WORK_BYTES 0
 #define UNPRESS_FXE2_WORK_BYTES 3024
-#define UNPRESS_FXE3_WORK_BYTES 29760
+#define UNPRESS_FXE3_WORK_BYTES 46144
 #define UNPRESS_WORK_BYTES UNPRESS_FXE3_WORK_BYTES /* enough for any format */
 
 /* The in-place margins: bytes beyond the unpacked length rounded up to 4,

@@ -13,15 +13,15 @@
         .include "unpress_entry.inc"
         .include "fxe3_core.inc"
 
-@ Words behind the decoder's variables (END to BLOCK_BITS), then the copy
+@ Words behind the decoder's variables (END to TREES), then the copy
 @ of the block transform table (a byte per block of at least 8 KB of at
 @ most 8 MB).
-        .equ    SAVED_SP, 52                    @ the caller's sp
-        .equ    LENGTH, 56                      @ the unpacked length
-        .equ    TABLE_COPY, 64                  @ (60: unused, so that PROBABILITIES is an immediate)
+        .equ    SAVED_SP, 56                    @ the caller's sp
+        .equ    LENGTH, 60                      @ the unpacked length
+        .equ    TABLE_COPY, 64
         .equ    PROBABILITIES, TABLE_COPY + 1024
-        .equ    WORK_BYTES, PROBABILITIES + 0x7000
-    .if WORK_BYTES != 29760
+        .equ    WORK_BYTES, PROBABILITIES + 0xB000
+    .if WORK_BYTES != 46144
         .error "UNPRESS_FXE3_WORK_BYTES in unpress.h is out of date"
     .endif
 

@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
             DeviceCall call;
             call.crunched = crunchedData(algorithm, name);
             call.capacity = static_cast<uint32_t>(input.size());
-            call.workBytes = 29760;
+            call.workBytes = 46144;
             const DeviceResult result = device.call(call, 400000000, profile ? &blocks : nullptr);
             const bool exact = result.failure.empty() && result.returned == static_cast<int32_t>(input.size()) &&
                                std::equal(input.begin(), input.end(), result.after.begin());
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     const std::map<std::string, int> sizes = librarySizes();
     const int stubLengths[4] = {static_cast<int>(fxe0StubLength), 0, static_cast<int>(fxe2StubLength),
                                 static_cast<int>(fxe3StubLength)};
-    const int workBytes[4] = {0, 0, 3024, 29760};
+    const int workBytes[4] = {0, 0, 3024, 46144};
     for (int algorithm : {0, 2, 3}) {
         const auto found = sizes.find("unpress_fxe" + std::to_string(algorithm));
         const int size = found == sizes.end() ? -1 : found->second;

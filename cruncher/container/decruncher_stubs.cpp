@@ -23,7 +23,7 @@ constexpr uint32_t memoryLimit = unpackLimit;
 // The FXE3 stub keeps its probability variables in a working area of this
 // size right behind the unpacked block, at its end rounded up to a multiple
 // of this alignment.
-constexpr uint32_t fxe3WorkingAreaSize = 0x7000;
+constexpr uint32_t fxe3WorkingAreaSize = 0xB000;
 constexpr uint32_t fxe3WorkingAreaAlignment = 4;
 
 // Where the memory that a stub needs for the unpacked program ends, when the

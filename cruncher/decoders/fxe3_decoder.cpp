@@ -20,8 +20,11 @@ constexpr size_t checksumSize = 4;
 }
 
 constexpr uint32_t topValue = 1u << 24;
-constexpr int32_t probBits = 11;
-constexpr uint16_t probInit = 1024;
+// Probabilities of 11 bits in the first model (pressling 0.6.0), of 12 in
+// the second; each starts at one half.
+constexpr int32_t firstModelProbBits = 11;
+constexpr int32_t secondModelProbBits = 12;
+constexpr uint32_t secondModelFlag = 0x80;  // in byte 0
 constexpr int32_t moveBits = 5;
 constexpr size_t headerStart = 8;  // behind the magic and the length word
 constexpr uint32_t transformsFlag = 0x10;
@@ -46,7 +49,7 @@ struct TransformHeader {
 // length follow from them. Returns the offset behind the block size byte.
 size_t readTransformHeader(const uint8_t* crunched, size_t size, uint32_t length, TransformHeader& header,
                            std::string& fault) {
-    header.filter = crunched[headerStart] & ~(transformsFlag | rowWidthFlag | blockBitsFlag);
+    header.filter = crunched[headerStart] & ~(transformsFlag | rowWidthFlag | blockBitsFlag | secondModelFlag);
     size_t at = headerStart + 2;
     if ((crunched[headerStart] & blockBitsFlag) != 0) {
         if ((crunched[headerStart] & transformsFlag) == 0) {
@@ -74,7 +77,8 @@ size_t readTransformHeader(const uint8_t* crunched, size_t size, uint32_t length
 
 class RangeDecoder {
 public:
-    RangeDecoder(const std::vector<uint8_t>& data, size_t start) : data(data), in(start) {
+    RangeDecoder(const std::vector<uint8_t>& data, size_t start, int32_t probBits)
+        : data(data), in(start), probBits(probBits) {
         for (int i = 0; i < 4; ++i) code = (code << 8) | next();
         if (code >= range) fail("first code word is not below the initial range");
     }
@@ -95,6 +99,8 @@ public:
         normalise();
         return result;
     }
+
+    int32_t probabilityBits() const { return probBits; }
 
     uint32_t direct(int32_t count) {
         uint32_t result = 0;
@@ -146,6 +152,7 @@ private:
 
     const std::vector<uint8_t>& data;
     size_t in;
+    int32_t probBits;
     uint32_t range = 0xFFFFFFFF;
     uint32_t code = 0;
 };
@@ -179,16 +186,22 @@ struct Model {
 };
 
 template <typename T>
-void fillProbs(T& object) {
+void fillProbs(T& object, uint16_t init) {
     uint16_t* first = reinterpret_cast<uint16_t*>(&object);
-    std::fill(first, first + sizeof(T) / sizeof(uint16_t), probInit);
+    std::fill(first, first + sizeof(T) / sizeof(uint16_t), init);
 }
 
-void decodeItems(RangeDecoder& rc, uint32_t length, uint32_t lc, uint32_t lp, uint32_t pb, std::vector<uint8_t>& out) {
+// Literal coders: the plain tree (probabilities 1 to 0xFF) and the trees by
+// the bit of the byte at rep0 after a match (0x100 to 0x2FF); in the second
+// model also those after a literal (0x300 to 0x4FF).
+void decodeItems(RangeDecoder& rc, uint32_t length, uint32_t lc, uint32_t lp, uint32_t pb, bool secondModel,
+                 std::vector<uint8_t>& out) {
     static_assert(sizeof(Model) == 2 * 1847, "the model holds 1847 probability variables");
+    const uint16_t probInit = static_cast<uint16_t>(1u << (rc.probabilityBits() - 1));
     Model model;
-    fillProbs(model);
-    std::vector<uint16_t> literal(size_t{0x300} << (lc + lp), probInit);
+    fillProbs(model, probInit);
+    const size_t coderSize = secondModel ? 0x500 : 0x300;
+    std::vector<uint16_t> literal(coderSize << (lc + lp), probInit);
 
     uint32_t state = 0;
     uint32_t rep0 = 0, rep1 = 0, rep2 = 0, rep3 = 0;
@@ -202,17 +215,24 @@ void decodeItems(RangeDecoder& rc, uint32_t length, uint32_t lc, uint32_t lp, ui
         if (rc.bit(model.isMatch[state][posState]) == 0) {
             const uint32_t prev = pos == 0 ? 0 : out[pos - 1];
             const uint32_t ctx = ((static_cast<uint32_t>(pos) & lpMask) << lc) + (prev >> (8 - lc));
-            uint16_t* probs = literal.data() + size_t{0x300} * ctx;
+            uint16_t* probs = literal.data() + coderSize * ctx;
             uint32_t m = 1;
-            if (state < 7) {
+            if (state < 7 && !secondModel) {
                 while (m < 0x100) m = 2 * m + rc.bit(probs[m]);
             } else {
-                if (size_t{rep0} + 1 > pos) failAt("matched literal reaches before the start of the output", pos);
-                uint32_t matchByte = out[pos - rep0 - 1];
+                // The byte at rep0; in the second model also after a
+                // literal, and 0 before the start (at position 0).
+                uint32_t matchByte = 0;
+                if (size_t{rep0} + 1 <= pos) {
+                    matchByte = out[pos - rep0 - 1];
+                } else if (!secondModel) {
+                    failAt("matched literal reaches before the start of the output", pos);
+                }
+                const uint32_t trees = state < 7 ? 0x300 : 0x100;
                 while (m < 0x100) {
                     const uint32_t matchBit = (matchByte >> 7) & 1;
                     matchByte <<= 1;
-                    const uint32_t b = rc.bit(probs[0x100 + (matchBit << 8) + m]);
+                    const uint32_t b = rc.bit(probs[trees + (matchBit << 8) + m]);
                     m = 2 * m + b;
                     if (b != matchBit) {
                         while (m < 0x100) m = 2 * m + rc.bit(probs[m]);
@@ -419,8 +439,9 @@ std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
         // The output grows with what the stream actually produces, never
         // straight to what an untrusted length word claims.
         out.reserve(std::min<size_t>(length, 64 * crunched.size()));
-        RangeDecoder rc(crunched, streamStart);
-        decodeItems(rc, length, lc, lp, pb, out);
+        const bool secondModel = (crunched[headerStart] & secondModelFlag) != 0;
+        RangeDecoder rc(crunched, streamStart, secondModel ? secondModelProbBits : firstModelProbBits);
+        decodeItems(rc, length, lc, lp, pb, secondModel, out);
         if (rc.finalCode() != 0) fail("final code is not 0");
         end = rc.position();
     }

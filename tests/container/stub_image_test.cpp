@@ -120,13 +120,13 @@ TEST(FinishDecruncher, FailedWriteGivesMinusOne) {
 }
 
 // The block of length word and program, from B, may end at 0x0C780000; for
-// FXE3 the 0x7000-byte working area behind the block's end, rounded up to a
+// FXE3 the 0xB000-byte working area behind the block's end, rounded up to a
 // multiple of 4, must end there too.
 TEST(FinishDecruncher, WarnsAboveTheLargestFittingInput) {
     const std::string warning = "++ Warning - Crunched file is oversized and might not run correctly!\n";
     for (const Stub& stub : stubs) {
         const bool fxe3 = std::string(stub.name) == "FXE3";
-        const int32_t largest = static_cast<int32_t>(0x0C780000 - dataStart(stub) - (fxe3 ? 4 + 0x7000 : 8));
+        const int32_t largest = static_cast<int32_t>(0x0C780000 - dataStart(stub) - (fxe3 ? 4 + 0xB000 : 8));
         for (const int32_t size : {largest - 3, largest, largest + 1}) {
             SCOPED_TRACE(std::string(stub.name) + " " + std::to_string(size));
             ByteSink sink;

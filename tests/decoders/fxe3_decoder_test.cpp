@@ -34,7 +34,7 @@ void expectFault(const Bytes& crunched, const std::string& part) {
 // the coder, which keeps the state and the repeated distances.
 Bytes craft(const Bytes& data, uint32_t length, const std::function<void(ItemCoder&)>& items,
             const Settings& s = Settings{0, 0, 0, 0}) {
-    Bytes stream = {s.filter, s.headerByte()};
+    Bytes stream = {s.firstByte(), s.headerByte()};
     ItemCoder coder(s, data.data(), stream);
     items(coder);
     coder.finish();
@@ -74,7 +74,7 @@ TEST(Fxe3Decoder, BadPrefix) {
 
 TEST(Fxe3Decoder, BadStreamHeader) {
     const Bytes good = smallStream();
-    for (uint8_t filter : {3, 4, 0x80, 0xFF}) {
+    for (uint8_t filter : {3, 4, 0x83, 0xFF}) {
         Bytes bad = good;
         bad[8] = filter;
         expectFault(bad, "filter");
@@ -136,7 +136,7 @@ TEST(Fxe3Decoder, FinalCodeNotZero) {
     Bytes input = randomBytes(64, 5);
     input.insert(input.end(), input.begin(), input.end());
     const uint32_t length = static_cast<uint32_t>(input.size());
-    Bytes stream = {0, 0};
+    Bytes stream = {Settings{}.firstByte(), 0};
     ItemCoder coder(Settings{}, input.data(), stream);
     for (uint32_t pos = 0; pos < 64; ++pos) coder.literal(pos);
     coder.match(64, 63, 64);
@@ -275,7 +275,7 @@ TEST(Fxe3Decoder, BadTransformTable) {
     expectFault(with([](Bytes& b) { b[11] = 6; }), "row width flag does not match");
     expectFault(with([](Bytes& b) { b[8] = 0x30; }), "row width flag does not match");
     const Bytes rows = crunchFxe3(input, Settings{0, 0, 0, 0}, {0, 6});
-    ASSERT_EQ(Bytes(rows.begin() + 8, rows.begin() + 14), (Bytes{0x30, 0, 0, 6, 0x40, 0x01}));
+    ASSERT_EQ(Bytes(rows.begin() + 8, rows.begin() + 14), (Bytes{0xB0, 0, 0, 6, 0x40, 0x01}));
     ASSERT_EQ(decodeFxe3(rows), input);
     Bytes firstRow = rows;
     firstRow[10] = 7;
@@ -285,7 +285,7 @@ TEST(Fxe3Decoder, BadTransformTable) {
     noWidth[12] = 0, noWidth[13] = 0;
     expectFault(noWidth, "row width 0");
     expectFault(with([](Bytes& b) { b[10] = 0, b[11] = 0; }), "table without a transform");
-    expectFault(with([](Bytes& b) { b[8] = 0x80; }), "unknown filter");
+    expectFault(with([](Bytes& b) { b[8] = 0x83; }), "unknown filter");
     expectFault(with([](Bytes& b) { b[8] = 0x40; }), "block size without block transforms");
     expectFault(Bytes(good.begin(), good.begin() + 11), "data ends in the block transform table");
     // A transform changes the program, so the checksum no longer matches.
@@ -302,7 +302,7 @@ TEST(Fxe3Decoder, StatedBlockSize) {
     Bytes input(20000);
     for (size_t i = 0; i < input.size(); ++i) input[i] = static_cast<uint8_t>(i < 8192 ? i / 3 : i * i >> 7);
     const Bytes small = crunchFxe3(input, Settings{0, 0, 0, 0}, {1, 0, 2}, 13);
-    ASSERT_EQ(Bytes(small.begin() + 8, small.begin() + 14), (Bytes{0x50, 0, 13, 1, 0, 2}));
+    ASSERT_EQ(Bytes(small.begin() + 8, small.begin() + 14), (Bytes{0xD0, 0, 13, 1, 0, 2}));
     ASSERT_EQ(decodeFxe3(small), input);
     const auto with = [&](const std::function<void(Bytes&)>& change) {
         Bytes bad = small;

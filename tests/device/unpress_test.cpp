@@ -34,7 +34,7 @@ constexpr int32_t errorTooSmall = -3;
 constexpr int32_t errorMalformed = -4;
 constexpr int32_t errorAlignment = -5;
 
-uint32_t workBytes(int algorithm) { return algorithm == 0 ? 0 : algorithm == 2 ? 3024 : 29760; }
+uint32_t workBytes(int algorithm) { return algorithm == 0 ? 0 : algorithm == 2 ? 3024 : 46144; }
 
 // UNPRESS_FXEn_MARGIN.
 uint32_t margin(int algorithm, uint32_t length) {
@@ -193,27 +193,29 @@ TEST(DeviceFxe3Transforms, UndoEveryCodeApartAndInPlace) {
 }
 
 // FXE3 stream header fields out of range, each refused by the library as
-// by the host decoder, before any write: the base has both flags, a table
+// by the host decoder, before any write: the base has the second model's
+// flag and both transform flags, a table
 // of 5 codes (bytes 10 to 14) and the row width 320 (bytes 15 and 16).
 TEST(DeviceDamage, Fxe3HeaderFieldsOutOfRange) {
     const Bytes tables = smoothTables();
     const Bytes base = crunchFxe3(tables, {0, 1, 1, 1}, {1, 6, 7, 3, 6});
-    ASSERT_EQ(base[8], 0x30);
+    ASSERT_EQ(base[8], 0xB0);
     ASSERT_EQ(base[15] | base[16] << 8, 320);
     const struct {
         const char* name;
         std::vector<std::pair<size_t, uint8_t>> changes;
     } cases[] = {
-        {"filter 3", {{8, 0x33}}},
-        {"flag bit 6", {{8, 0x70}}},
+        {"filter 3", {{8, 0xB3}}},
+        {"flag bit 6", {{8, 0xF0}}},
+        {"the first model (of pressling 0.6.0)", {{8, 0x30}}},
         {"code 8", {{12, 8}}},
         {"a picture block in the first row", {{10, 6}}},
         {"code 255", {{10, 255}}},
-        {"code 6 without the row width", {{8, 0x10}}},
+        {"code 6 without the row width", {{8, 0x90}}},
         {"row width without code 6 or 7", {{11, 1}, {12, 1}, {14, 1}}},
         {"row width 0", {{15, 0}, {16, 0}}},
         {"row width 32768", {{15, 0}, {16, 0x80}}},
-        {"table of zeros", {{8, 0x10}, {10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}}},
+        {"table of zeros", {{8, 0x90}, {10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,13 +236,13 @@ TEST(DeviceDamage, Fxe3HeaderFieldsOutOfRange) {
     // first picture block (the third, at 16 KB) may not begin within the
     // first row (a width of 0x2040 pixels is 16512 bytes).
     const Bytes sized = crunchFxe3(tables, {0, 1, 1, 1}, everyCode(tables.size(), 13), 13);
-    ASSERT_EQ(sized[8], 0x70);
+    ASSERT_EQ(sized[8], 0xF0);
     ASSERT_EQ(sized[10], 13);
     ASSERT_EQ(sized[13], 7);
     const size_t width = 11 + fxe3::transformBlocks(static_cast<uint32_t>(tables.size()), 13);
     ASSERT_EQ(sized[width] | sized[width + 1] << 8, 320);
     for (const auto& [at, value] :
-         std::vector<std::pair<size_t, uint8_t>>{{10, 12}, {10, 17}, {10, 0}, {8, 0x40}, {width + 1, 0x20}}) {
+         std::vector<std::pair<size_t, uint8_t>>{{10, 12}, {10, 17}, {10, 0}, {8, 0xC0}, {width + 1, 0x20}}) {
         SCOPED_TRACE(std::to_string(at) + " " + std::to_string(value));
         DeviceCall call;
         call.entry = 3;

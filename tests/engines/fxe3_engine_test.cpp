@@ -38,7 +38,7 @@ Bytes repetitive(size_t count, uint32_t seed) {
 }
 
 Bytes optimalStream(const Bytes& data, const Settings& s, const ParseOptions& options) {
-    Bytes stream = {s.filter, s.headerByte()};
+    Bytes stream = {s.firstByte(), s.headerByte()};
     optimalEncode(data.data(), static_cast<uint32_t>(data.size()), s, options, stream);
     appendChecksum(stream, data.data(), static_cast<uint32_t>(data.size()));
     return stream;
@@ -150,7 +150,7 @@ TEST(Fxe3FastParse, ItemsCoverTheInputAndRoundTrip) {
         uint64_t covered = 0;
         for (const Item& item : items) covered += item.len;
         EXPECT_EQ(covered, length);
-        Bytes stream = {0, 0x03};
+        Bytes stream = {Settings{}.firstByte(), 0x03};
         ItemCoder coder(Settings{0, 3, 0, 0}, input.data(), stream);
         codeItems(coder, items);
         coder.finish();

@@ -27,7 +27,7 @@ void expectRoundTrip(const Bytes& input, const std::string& name) {
 void expectRoundTrip(const Bytes& input, const Settings& s, const std::string& name) {
     const Bytes crunched = crunchFxe3(input, s);
     ASSERT_GE(crunched.size(), 12u);
-    EXPECT_EQ(crunched[8], s.filter) << name;
+    EXPECT_EQ(crunched[8], s.firstByte()) << name;
     EXPECT_EQ(crunched[9], s.headerByte()) << name;
     Bytes decoded;
     ASSERT_NO_THROW(decoded = decodeFxe3(crunched))
@@ -59,7 +59,7 @@ Bytes armLike(size_t words, uint32_t seed) {
 
 TEST(Fxe3RoundTrip, EmptyInputIsSixteenBytes) {
     const Bytes crunched = crunchFxe3(Bytes{});
-    const Bytes expected = {'F', 'X', 'P', '3', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes expected = {'F', 'X', 'P', '3', 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(crunched, expected);
     EXPECT_TRUE(decodeFxe3(crunched).empty());
 }

@@ -92,7 +92,8 @@ TEST(Fxe3Transforms, PicturePredictionsPerChannel) {
         fxe3::undoTransforms(data.data(), 16384, table, 13);
         EXPECT_TRUE(data == input);
         const Bytes crunched = crunchFxe3(input, Settings{0, 0, 1, 1}, table, 13);
-        EXPECT_EQ(crunched[8], fxe3::transformsFlag | fxe3::rowWidthFlag | fxe3::blockBitsFlag);
+        EXPECT_EQ(crunched[8],
+                  Settings::secondModelFlag | fxe3::transformsFlag | fxe3::rowWidthFlag | fxe3::blockBitsFlag);
         EXPECT_TRUE(decodeFxe3(crunched) == input);
     }
     // A picture block must begin a row or more behind the start.
@@ -109,7 +110,7 @@ TEST(Fxe3Transforms, DocumentedExample) {
         EXPECT_EQ(data, coded);
     }
     const Bytes crunched = crunchFxe3(program, Settings{0, 0, 0, 0}, {1});
-    EXPECT_EQ(Bytes(crunched.begin(), crunched.begin() + 11), (Bytes{'F', 'X', 'P', '3', 5, 0, 0, 0, 0x10, 0, 1}));
+    EXPECT_EQ(Bytes(crunched.begin(), crunched.begin() + 11), (Bytes{'F', 'X', 'P', '3', 5, 0, 0, 0, 0x90, 0, 1}));
     EXPECT_EQ(decodeFxe3(crunched), program);
 }
 
@@ -141,7 +142,8 @@ TEST(Fxe3Transforms, EveryTableAndFilterRoundTrips) {
     for (const auto& c : cases) {
         const Bytes crunched = crunchFxe3(input, Settings{c.filter, 0, 2, 2}, c.table);
         const bool rows = std::any_of(c.table.begin(), c.table.end(), fxe3::isPictureCode);
-        EXPECT_EQ(crunched[8], c.filter | fxe3::transformsFlag | (rows ? fxe3::rowWidthFlag : 0));
+        EXPECT_EQ(crunched[8],
+                  c.filter | Settings::secondModelFlag | fxe3::transformsFlag | (rows ? fxe3::rowWidthFlag : 0));
         Bytes decoded;
         ASSERT_NO_THROW(decoded = decodeFxe3(crunched)) << int{c.filter};
         EXPECT_TRUE(decoded == input) << int{c.filter};
@@ -168,7 +170,7 @@ TEST(Fxe3Transforms, TheEnginesChoicePays) {
     const Bytes code = dataFile("newlib-libm-arm-gap.gxb");
     const Bytes crunched = crunchFxe3(code);
     // Blocks of 8 KB: the code's words go in reverse order.
-    ASSERT_EQ(crunched[8], 1 | fxe3::transformsFlag | fxe3::blockBitsFlag);
+    ASSERT_EQ(crunched[8], 1 | Settings::secondModelFlag | fxe3::transformsFlag | fxe3::blockBitsFlag);
     ASSERT_EQ(crunched[10], 13);
     EXPECT_EQ(Bytes(crunched.begin() + 11, crunched.begin() + 14), Bytes(3, fxe3::wordsReversed));
     const Settings s{1, static_cast<uint8_t>(crunched[9] & 7), static_cast<uint8_t>(crunched[9] >> 3 & 3),

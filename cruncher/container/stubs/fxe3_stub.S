@@ -2,7 +2,7 @@
 @
 @ One range-coded LZ stream with adaptive binary probabilities (docs/fxe3.md),
 @ then the block transforms and the branch filter undone over the whole
-@ program. The probabilities live as halfwords in the working area, 0x7000
+@ program. The probabilities live as halfwords in the working area, 0xB000
 @ bytes at the first multiple of 4 at or above the end of the unpacked
 @ block; the block transform table is read where the crunched data lies,
 @ which the working area keeps apart from the program; the decoder's other

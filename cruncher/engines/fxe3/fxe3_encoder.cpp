@@ -86,10 +86,10 @@ std::vector<uint8_t> encodePrepared(const Prepared& prepared, uint32_t length, c
 }  // namespace
 
 std::vector<uint8_t> streamHeader(const Settings& settings, const std::vector<uint8_t>& table, uint32_t blockBits) {
-    if (!anyTransform(table)) return {settings.filter, settings.headerByte()};
+    if (!anyTransform(table)) return {settings.firstByte(), settings.headerByte()};
     const bool pictures = std::any_of(table.begin(), table.end(), isPictureCode);
     const bool sized = blockBits != defaultBlockBits;
-    std::vector<uint8_t> header = {static_cast<uint8_t>(settings.filter | transformsFlag |
+    std::vector<uint8_t> header = {static_cast<uint8_t>(settings.firstByte() | transformsFlag |
                                                         (pictures ? rowWidthFlag : 0) | (sized ? blockBitsFlag : 0)),
                                    settings.headerByte()};
     if (sized) header.push_back(static_cast<uint8_t>(blockBits));
@@ -179,19 +179,20 @@ std::vector<Estimate> rankFiltered(const uint8_t* data, uint32_t length, uint8_t
 }
 
 // The quick parse leaves more literals than the optimal one, and those make
-// literal context look better than it turns out, the more so in program code
-// (on the sample programs by 0.1 to 0.4 %; in plain data the estimate holds):
-// of the settings that differ from the best in lc alone and come within
-// 0.35 % of it with a branch filter, 0.15 % without, the one with the fewest
-// context bits goes first.
+// literal context look better than it turns out in data without a branch
+// filter: of the settings that differ from the best in lc alone and come
+// within 0.15 % of it, the one with the fewest context bits goes first. With
+// a filter (program code) the ranking stands as it is: since every literal
+// is coded against the byte at rep0, a margin there (of 0.35 % before)
+// makes the sample programs larger.
 void preferFewerContextBits(std::vector<Estimate>& ranked) {
     if (ranked.empty()) return;
     const Settings best = ranked.front().settings;
     size_t pick = 0;
     for (size_t i = 1; i < ranked.size(); ++i) {
         const Settings& s = ranked[i].settings;
-        if (s.filter != best.filter || s.lp != best.lp || s.pb != best.pb) continue;
-        const uint64_t margin = ranked.front().cost * (best.filter != 0 ? 35 : 15) / 10000;
+        if (best.filter != 0 || s.filter != best.filter || s.lp != best.lp || s.pb != best.pb) continue;
+        const uint64_t margin = ranked.front().cost * 15 / 10000;
         if (ranked[i].cost > ranked.front().cost + margin) continue;
         if (s.lc < ranked[pick].settings.lc) pick = i;
     }
@@ -226,10 +227,12 @@ std::vector<uint8_t> withChecksum(std::vector<uint8_t> stream, const uint8_t* in
 ParseOptions defaultParseOptions(uint32_t length) {
     ParseOptions options;
     options.threadedFinder = finderThreadPays(length);
-    // Inputs up to 1 MB can afford a fourth arrival per position (about 0.1 %
-    // smaller, a fifth more time); larger ones keep to three so that the
-    // time stays within that of xz -9e.
-    options.arrivals = length <= (1u << 20) ? 4 : 3;
+    // Four arrivals per position (about 0.1 % smaller than three); inputs up
+    // to 1.5 MB let the two cheapest go on with new matches (0.1 % more, a
+    // third more time), larger ones only the cheapest, so that the time
+    // stays well within 1.5 times that of xz -9e.
+    options.arrivals = 4;
+    options.matchArrivals = length <= (3u << 19) ? 2 : 1;
     return options;
 }
 
@@ -249,7 +252,7 @@ std::vector<uint8_t> encodeWithTransforms(const uint8_t* input, uint32_t length,
     if (table.size() > transformBlocks(length, blockBits) || (anyTransform(table) && length > maxTransformedLength) ||
         std::any_of(table.begin(), table.end(), [](uint8_t code) { return code >= transformCount; }))
         throw std::invalid_argument("FXE3: bad transform table");
-    if (length == 0) return withChecksum({settings.filter, settings.headerByte()}, input, 0);
+    if (length == 0) return withChecksum({settings.firstByte(), settings.headerByte()}, input, 0);
     const Prepared prepared = prepare(input, length, settings.filter, table, blockBits);
     return withChecksum(encodePrepared(prepared, length, settings, options, progress), input, length);
 }
@@ -261,7 +264,7 @@ std::vector<uint8_t> encodeWithSettings(const uint8_t* input, uint32_t length, c
 
 std::vector<uint8_t> encodeBest(const uint8_t* input, uint32_t length, uint32_t candidates,
                                 const Fxe3Progress& progress) {
-    if (length == 0) return withChecksum({0, 0}, input, 0);
+    if (length == 0) return withChecksum({Settings::secondModelFlag, 0}, input, 0);
     const std::vector<uint8_t> filters = candidateFilters(input, length);
     if (candidates > 1) {
         const std::vector<Estimate> ranked = rankCandidates(input, length);

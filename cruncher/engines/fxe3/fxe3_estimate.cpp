@@ -54,7 +54,7 @@ struct LiteralRecord {
     uint8_t prev;
     uint8_t byte;
     uint8_t matchByte;
-    uint8_t matched;
+    uint8_t afterMatch;  // else after a literal: the trees differ
 };
 
 // Everything but the literal trees, with position bits `pb`; collects the
@@ -72,9 +72,9 @@ uint64_t costWithoutLiterals(const uint8_t* data, const std::vector<Item>& items
             case Item::literal:
                 cost += costBit(p.isMatch[state][posState], 0);
                 if (literals != nullptr) {
-                    const bool matched = state >= literalStates;
                     literals->push_back(LiteralRecord{pos, pos == 0 ? uint8_t{0} : data[pos - 1], data[pos],
-                                                      matched ? data[pos - cs.reps[0] - 1] : uint8_t{0}, matched});
+                                                      static_cast<uint8_t>(matchByteAt(data, pos, cs.reps[0])),
+                                                      state >= literalStates});
                 }
                 cs.state = stateAfterLiteral(state);
                 break;
@@ -132,23 +132,23 @@ uint64_t costWithoutLiterals(const uint8_t* data, const std::vector<Item>& items
 }
 
 uint64_t literalCost(const std::vector<LiteralRecord>& literals, uint32_t lc, uint32_t lp) {
-    std::vector<uint16_t> probs(size_t{0x300} << (lc + lp), probInit);
+    std::vector<uint16_t> probs(size_t{literalCoderSize} << (lc + lp), probInit);
     const uint32_t lpMask = (1u << lp) - 1;
     uint64_t cost = 0;
     for (const LiteralRecord& r : literals) {
-        uint16_t* t = probs.data() + size_t{0x300} * (((r.pos & lpMask) << lc) + (uint32_t{r.prev} >> (8 - lc)));
+        uint16_t* t =
+            probs.data() + size_t{literalCoderSize} * (((r.pos & lpMask) << lc) + (uint32_t{r.prev} >> (8 - lc)));
+        const uint32_t trees = r.afterMatch ? afterMatchTrees : afterLiteralTrees;
         uint32_t m = 1;
         int32_t i = 7;
-        if (r.matched) {
-            for (; i >= 0; --i) {
-                const uint32_t b = (r.byte >> i) & 1;
-                const uint32_t matchBit = (r.matchByte >> i) & 1;
-                cost += costBit(t[0x100 + (matchBit << 8) + m], b);
-                m = 2 * m + b;
-                if (b != matchBit) {
-                    --i;
-                    break;
-                }
+        for (; i >= 0; --i) {
+            const uint32_t b = (r.byte >> i) & 1;
+            const uint32_t matchBit = (r.matchByte >> i) & 1;
+            cost += costBit(t[trees + (matchBit << 8) + m], b);
+            m = 2 * m + b;
+            if (b != matchBit) {
+                --i;
+                break;
             }
         }
         for (; i >= 0; --i) {

@@ -18,7 +18,7 @@ CoderState::CoderState(const Settings& settings)
     : settings(settings),
       pbMask((1u << settings.pb) - 1),
       lpMask((1u << settings.lp) - 1),
-      literal(size_t{0x300} << (settings.lc + settings.lp), probInit) {
+      literal(size_t{literalCoderSize} << (settings.lc + settings.lp), probInit) {
     static_assert(sizeof(Probs) == 2 * 1847, "the model holds 1847 probability variables");
     fillProbs(probs);
 }
@@ -30,28 +30,28 @@ void ItemCoder::literal(uint32_t pos) {
     const uint32_t posState = pos & cs.pbMask;
     rc.bit(cs.probs.isMatch[cs.state][posState], 0);
     uint16_t* probs = cs.literalProbs(pos, pos == 0 ? 0 : data[pos - 1]);
+    // Every literal is coded against the byte at rep0: with its own trees
+    // after a match and after a literal, until a bit differs from that
+    // byte's; then on with the plain tree.
     const uint32_t byte = data[pos];
-    if (cs.state < literalStates) {
-        rc.tree(probs, 8, byte);
-    } else {
-        uint32_t matchByte = data[pos - cs.reps[0] - 1];
-        uint32_t m = 1;
-        int32_t i = 7;
-        for (; i >= 0; --i) {
-            const uint32_t b = (byte >> i) & 1;
-            const uint32_t matchBit = (matchByte >> i) & 1;
-            rc.bit(probs[0x100 + (matchBit << 8) + m], b);
-            m = 2 * m + b;
-            if (b != matchBit) {
-                --i;
-                break;
-            }
+    const uint32_t matchByte = matchByteAt(data, pos, cs.reps[0]);
+    const uint32_t trees = cs.state < literalStates ? afterLiteralTrees : afterMatchTrees;
+    uint32_t m = 1;
+    int32_t i = 7;
+    for (; i >= 0; --i) {
+        const uint32_t b = (byte >> i) & 1;
+        const uint32_t matchBit = (matchByte >> i) & 1;
+        rc.bit(probs[trees + (matchBit << 8) + m], b);
+        m = 2 * m + b;
+        if (b != matchBit) {
+            --i;
+            break;
         }
-        for (; i >= 0; --i) {
-            const uint32_t b = (byte >> i) & 1;
-            rc.bit(probs[m], b);
-            m = 2 * m + b;
-        }
+    }
+    for (; i >= 0; --i) {
+        const uint32_t b = (byte >> i) & 1;
+        rc.bit(probs[m], b);
+        m = 2 * m + b;
     }
     cs.state = stateAfterLiteral(cs.state);
 }

@@ -25,6 +25,20 @@ constexpr int32_t alignBits = 4;
 constexpr uint32_t alignSize = 16;
 constexpr int32_t repCount = 4;
 
+// A literal coder: the plain tree (0x100), the tree after a match, by the
+// bit of the byte at rep0 (0x200 from 0x100), and the same after a literal
+// (0x200 from 0x300).
+constexpr uint32_t literalCoderSize = 0x500;
+constexpr uint32_t afterMatchTrees = 0x100;
+constexpr uint32_t afterLiteralTrees = 0x300;
+
+// The byte a literal is coded against: the one rep0 + 1 back, 0 before the
+// program's start (at position 0 only, since every distance comes from a
+// match that lay within the program).
+inline uint32_t matchByteAt(const uint8_t* data, uint32_t pos, uint32_t rep0) {
+    return pos > rep0 ? data[pos - rep0 - 1] : 0;
+}
+
 // Filter, literal context bits, literal position bits, position bits.
 struct Settings {
     uint8_t filter = 0;  // 0 none, 1 ARM, 2 Thumb
@@ -33,6 +47,11 @@ struct Settings {
     uint8_t pb = 0;
 
     uint8_t headerByte() const { return static_cast<uint8_t>(lc | (lp << 3) | (pb << 5)); }
+    // The stream's first byte without the transform flags: the filter and
+    // the flag of the second model, which every stream this encoder writes
+    // has.
+    uint8_t firstByte() const { return static_cast<uint8_t>(filter | secondModelFlag); }
+    static constexpr uint8_t secondModelFlag = 0x80;
     bool operator==(const Settings&) const = default;
 };
 
@@ -81,7 +100,7 @@ struct CoderState {
     uint32_t pbMask;
     uint32_t lpMask;
     Probs probs;
-    std::vector<uint16_t> literal;  // 0x300 per literal context
+    std::vector<uint16_t> literal;  // literalCoderSize per literal context
     uint32_t state = 0;
     uint32_t reps[repCount] = {0, 0, 0, 0};
 
@@ -90,7 +109,7 @@ struct CoderState {
         return literal.data() + literalOffset(pos, prevByte);
     }
     size_t literalOffset(uint32_t pos, uint32_t prevByte) const {
-        return size_t{0x300} * (((pos & lpMask) << settings.lc) + (prevByte >> (8 - settings.lc)));
+        return size_t{literalCoderSize} * (((pos & lpMask) << settings.lc) + (prevByte >> (8 - settings.lc)));
     }
 };
 

@@ -96,25 +96,22 @@ inline uint32_t kindOf(const uint32_t* reps, uint32_t state) {
     return (h & ~1u) | (state < literalStates ? 1u : 0u);
 }
 
-// The price of the literal at one position, for the arrivals there: the
-// plain one is the same for all that just coded a literal, the matched one
-// depends on the byte at rep0.
+// The price of the literal at one position, for the arrivals there: it
+// depends on the byte at rep0 and on whether the last item was a literal.
 class LiteralPrices {
 public:
     LiteralPrices(const uint16_t* probs, uint32_t byte) : probs(probs), byte(byte) {}
 
     uint32_t price(uint32_t state, uint32_t matchByte) {
-        if (state < literalStates) {
-            if (plain == UINT32_MAX) plain = literalPrice(probs, byte);
-            return plain;
-        }
+        const uint32_t trees = state < literalStates ? afterLiteralTrees : afterMatchTrees;
+        const uint32_t key = matchByte | trees << 8;
         for (uint32_t i = 0; i < count; ++i) {
-            if (matchBytes[i] == matchByte) return matched[i];
+            if (keys[i] == key) return prices[i];
         }
-        const uint32_t p = matchedLiteralPrice(probs, byte, matchByte);
+        const uint32_t p = matchedLiteralPrice(probs, byte, matchByte, trees);
         if (count < maxArrivals) {
-            matchBytes[count] = matchByte;
-            matched[count++] = p;
+            keys[count] = key;
+            prices[count++] = p;
         }
         return p;
     }
@@ -122,10 +119,9 @@ public:
 private:
     const uint16_t* probs;
     uint32_t byte;
-    uint32_t plain = UINT32_MAX;
     uint32_t count = 0;
-    uint32_t matchBytes[maxArrivals];
-    uint32_t matched[maxArrivals];
+    uint32_t keys[maxArrivals];
+    uint32_t prices[maxArrivals];
 };
 
 uint32_t clampedNiceLen(const ParseOptions& options) { return std::min(std::max(options.niceLen, 8u), maxMatch); }
@@ -414,7 +410,8 @@ void Parser::expand(uint32_t pos, uint32_t cur, uint32_t numMatches) {
         const uint32_t curByte = here[0];
         const uint32_t matchByte = r0Valid ? here[-static_cast<int64_t>(reps[0]) - 1] : ~curByte;
 
-        const uint32_t literalTotal = aPrice + bitPrices.bit0(pr.isMatch[state][ps]) + literal.price(state, matchByte);
+        const uint32_t literalTotal =
+            aPrice + bitPrices.bit0(pr.isMatch[state][ps]) + literal.price(state, r0Valid ? matchByte : 0);
         const uint32_t literalState = stateAfterLiteral(state);
         offer(cur + 1, literalTotal, cur, slot, Step{stepLiteral, 0, 1, 0, 0}, reps, literalState,
               kindOf(reps, literalState));

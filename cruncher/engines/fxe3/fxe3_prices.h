@@ -49,14 +49,15 @@ inline uint32_t reverseTreePrice(const uint16_t* probs, int32_t k, uint32_t valu
 
 inline uint32_t literalPrice(const uint16_t* probs, uint32_t byte) { return treePrice(probs, 8, byte); }
 
-inline uint32_t matchedLiteralPrice(const uint16_t* probs, uint32_t byte, uint32_t matchByte) {
+inline uint32_t matchedLiteralPrice(const uint16_t* probs, uint32_t byte, uint32_t matchByte,
+                                    uint32_t trees = afterMatchTrees) {
     uint32_t price = 0;
     uint32_t m = 1;
     int32_t i = 7;
     for (; i >= 0; --i) {
         const uint32_t b = (byte >> i) & 1;
         const uint32_t matchBit = (matchByte >> i) & 1;
-        price += bitPrices.bit(probs[0x100 + (matchBit << 8) + m], b);
+        price += bitPrices.bit(probs[trees + (matchBit << 8) + m], b);
         m = 2 * m + b;
         if (b != matchBit) {
             --i;

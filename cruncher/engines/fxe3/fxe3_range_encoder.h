@@ -1,5 +1,6 @@
 // The range encoder of FXE3 (docs/fxe3.md, "Range decoder"): the usual
-// carry-propagating coder with 11-bit adaptive probabilities. Its first
+// carry-propagating coder with 12-bit adaptive probabilities (streams of
+// the first model, which pressling 0.6.0 wrote, had 11-bit ones). Its first
 // output byte, always 0, is not stored.
 #pragma once
 
@@ -8,9 +9,9 @@
 
 namespace fxe3 {
 
-constexpr int32_t probBits = 11;
+constexpr int32_t probBits = 12;
 constexpr uint32_t probOne = 1u << probBits;
-constexpr uint16_t probInit = 1024;
+constexpr uint16_t probInit = 2048;
 constexpr int32_t moveBits = 5;
 
 class RangeEncoder {

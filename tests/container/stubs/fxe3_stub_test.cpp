@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
 // behind them.
 TEST(Fxe3Empty, SixteenBytesUnpackToTheLengthWordAlone) {
     const Bytes stream = encodeFxe3(nullptr, 0);
-    ASSERT_EQ(frameFxe3(stream, 0), (Bytes{'F', 'X', 'P', '3', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_EQ(frameFxe3(stream, 0), (Bytes{'F', 'X', 'P', '3', 0, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0}));
     expectUnpacks(programFor({}, stream), {}, false, tightTop());
 }
 
@@ -387,7 +387,7 @@ ItemStream randomItems(const fxe3::Settings& s, uint32_t seed, uint32_t targetSi
     }
     ItemStream result;
     result.output = out;
-    result.stream = {s.filter, s.headerByte()};
+    result.stream = {s.firstByte(), s.headerByte()};
     fxe3::ItemCoder coder(s, out.data(), result.stream);
     fxe3::codeItems(coder, items);
     coder.finish();

@@ -26,9 +26,9 @@ struct UnpackedProgram {
 // or 0xBC0 bytes of decode tables and per-length counts (FXE2).
 uint32_t stubStackAllowance(const std::vector<uint8_t>& program);
 
-// The FXE3 stub's working area: 0x7000 bytes from the end of the unpacked
+// The FXE3 stub's working area: 0xB000 bytes from the end of the unpacked
 // block (run address + 4 + inputSize) rounded up to a multiple of 4.
-constexpr uint32_t fxe3WorkingAreaSize = 0x7000;
+constexpr uint32_t fxe3WorkingAreaSize = 0xB000;
 MemoryRange fxe3WorkingArea(uint32_t runAddress, uint32_t inputSize);
 
 // Loads `program` at 0x0C000000, allows writes only to the output block of
