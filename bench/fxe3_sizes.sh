@@ -5,7 +5,8 @@
 # LZMA1 at preset 9e over the nine (lc, lp, pb) settings 022 122 011 111 211
 # 302 300 402 000 and the filters none, --arm and --armthumb (which one won
 # is shown), the difference, and the round trip through the host decoder;
-# then the sums. Time: crunching newlib-cxx-arm.gxb, wall and CPU (user +
+# then the sums: over the public corpus (the tables sample, our own, aside)
+# and over all. Time: crunching newlib-cxx-arm.gxb, wall and CPU (user +
 # system) of ours and of `xz -9e`, each the best of `repeats` runs taken in
 # turns so that load from elsewhere hits both alike, and our wall time over
 # xz's. Memory: the peak of FXE3 on an 8 MB input made of the corpus.
@@ -42,6 +43,8 @@ xz_best() {
 printf '%-24s %9s %9s %8s  %-16s %s\n' program fxe3 xz-best diff xz-setting check
 ours_total=0
 xz_total=0
+ours_public=0  # the public corpus: all but our own tables sample
+xz_public=0
 for f in $programs; do
   input="tests/data/$f"
   "$bench" crunch "$input" "$work/out.fxe3" >/dev/null
@@ -50,9 +53,15 @@ for f in $programs; do
   check=$("$bench" check "$input" "$work/out.fxe3" || true)
   ours_total=$((ours_total + ours))
   xz_total=$((xz_total + xz))
+  if [ "$f" != tables-arm.gxb ]; then
+    ours_public=$((ours_public + ours))
+    xz_public=$((xz_public + xz))
+  fi
   printf '%-24s %9d %9d %7.2f%%  %-16s %s\n' "$f" "$ours" "$xz" "$(echo "100 * ($ours - $xz) / $xz" | bc -l)" \
     "$how" "$check"
 done
+printf '%-24s %9d %9d %7.2f%%  (at least 3 %% below, aim 5 %%)\n' "public corpus" "$ours_public" "$xz_public" \
+  "$(echo "100 * ($ours_public - $xz_public) / $xz_public" | bc -l)"
 printf '%-24s %9d %9d %7.2f%%\n' total "$ours_total" "$xz_total" \
   "$(echo "100 * ($ours_total - $xz_total) / $xz_total" | bc -l)"
 

@@ -477,6 +477,8 @@ std::string describeFxe3Choices(const uint8_t* crunched, size_t size) {
     static const char* const filters[] = {"none", "ARM", "Thumb"};
     std::string text = std::string("filter ") + filters[filter] + ", lc " + std::to_string(properties & 7) + " lp " +
                        std::to_string((properties >> 3) & 3) + " pb " + std::to_string((properties >> 5) & 3);
+    // Streams of pressling 0.6.0 say so: a different model.
+    if ((crunched[headerStart] & secondModelFlag) == 0) text += ", first model";
     if ((crunched[8] & transformsFlag) == 0) return text + ", no transforms";
     const size_t blocks = header.blocks;
     if (!fault.empty() || size < header.tableAt + blocks) return text + ", transforms ?";

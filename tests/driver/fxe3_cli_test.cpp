@@ -59,8 +59,8 @@ TEST(Fxe3Cli, ListShowsTheChoices) {
     ASSERT_EQ(list.status, 0) << list.errors;
     for (const char* line :
          {"  choices       filter none, lc 0 lp 1 pb 2, blocks of 8 KB: 8 delta 1, 9 delta 2, 4 delta 4\n",
-          "  choices       filter Thumb, lc 2 lp 1 pb 1, no transforms\n",
-          "  choices       filter ARM, lc 0 lp 2 pb 2, no transforms\n"})
+          "  choices       filter Thumb, lc 2 lp 1 pb 1, first model, no transforms\n",
+          "  choices       filter ARM, lc 0 lp 2 pb 2, first model, no transforms\n"})
         EXPECT_NE(list.output.find(line), std::string::npos) << line << "\nin:\n" << list.output;
 }
 
