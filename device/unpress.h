@@ -53,9 +53,10 @@ extern "C" {
 /* Working memory, 4-byte aligned, that each decoder needs (work may be
  * NULL for FXE0). FXE2 keeps its decoding tables there, FXE3 its
  * probabilities (the most that lc + lp = 4 needs) and a copy of its block
- * transform table (a byte per 64 KB, for up to 8 MB), which it reads after
- * decoding, when in-place unpacking may have overwritten the crunched
- * data. */
+ * transform table (a byte per block of 8 KB or more, for up to 8 MB),
+ * which it reads after decoding, when in-place unpacking may have
+ * overwritten the crunched data. FXE3 data of pressling 0.6.0 (the first
+ * model) is refused as UNPRESS_ERROR_MALFORMED: crunch it again. */
 #define UNPRESS_FXE0_WORK_BYTES 0
 #define UNPRESS_FXE2_WORK_BYTES 3024
 #define UNPRESS_FXE3_WORK_BYTES 46144
