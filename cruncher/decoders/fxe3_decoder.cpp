@@ -45,34 +45,36 @@ struct TransformHeader {
     size_t blocks = 0;   // its entries
 };
 
+// Whether a block transform code predicts pixels (and needs the row width).
+bool isPictureCode(uint8_t code) { return code == pictureUp || code == pictureAverage; }
+
 // Reads byte 0 and the block size byte, if any; the table's place and
-// length follow from them. Returns the offset behind the block size byte.
-size_t readTransformHeader(const uint8_t* crunched, size_t size, uint32_t length, TransformHeader& header,
-                           std::string& fault) {
+// length follow from them. A fault found is left in `fault`.
+void readTransformHeader(const uint8_t* crunched, size_t size, uint32_t length, TransformHeader& header,
+                         std::string& fault) {
     header.filter = crunched[headerStart] & ~(transformsFlag | rowWidthFlag | blockBitsFlag | secondModelFlag);
     size_t at = headerStart + 2;
     if ((crunched[headerStart] & blockBitsFlag) != 0) {
         if ((crunched[headerStart] & transformsFlag) == 0) {
             fault = "block size without block transforms";
-            return at;
+            return;
         }
         if (size < at + 1) {
             fault = "data ends in the block size";
-            return at;
+            return;
         }
         header.blockBits = crunched[at++];
         if (header.blockBits < minBlockBits || header.blockBits > defaultBlockBits) {
             fault = "block size of 2 to the " + std::to_string(header.blockBits) + " bytes";
-            return at;
+            return;
         }
     }
     header.tableAt = at;
-    if ((crunched[headerStart] & transformsFlag) != 0 && fault.empty()) {
+    if ((crunched[headerStart] & transformsFlag) != 0) {
         header.blocks = (size_t{length} + (size_t{1} << header.blockBits) - 1) >> header.blockBits;
         if (length == 0 || length > maxTransformed)
             fault = "block transforms for a length of " + std::to_string(length);
     }
-    return at;
 }
 
 class RangeDecoder {
@@ -333,7 +335,7 @@ void undoTransforms(std::vector<uint8_t>& data, const std::vector<uint8_t>& tabl
     for (size_t b = 0; b < table.size(); ++b) {
         if (table[b] == 0) continue;
         const size_t end = std::min(data.size(), (b + 1) << blockBits);
-        if (table[b] == pictureUp || table[b] == pictureAverage) {
+        if (isPictureCode(table[b])) {
             undoPixels(data, b << blockBits, end, table[b], width);
             continue;
         }
@@ -417,8 +419,7 @@ std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
         streamStart += blocks;
     }
     // The row width of picture blocks, in pixels, when the table has any.
-    const bool pictures = std::any_of(table.begin(), table.end(),
-                                      [](uint8_t code) { return code == pictureUp || code == pictureAverage; });
+    const bool pictures = std::any_of(table.begin(), table.end(), isPictureCode);
     if (((crunched[8] & rowWidthFlag) != 0) != pictures) fail("row width flag does not match the table");
     size_t width = 0;
     if (pictures) {
@@ -428,7 +429,7 @@ std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
         // A picture block begins a row or more behind the start: every
         // pixel has a pixel above.
         for (size_t b = 0; b < table.size() && (b << header.blockBits) < 2 * width; ++b) {
-            if (table[b] == pictureUp || table[b] == pictureAverage) fail("picture block within the first row");
+            if (isPictureCode(table[b])) fail("picture block within the first row");
         }
         streamStart += 2;
     }

@@ -137,14 +137,6 @@ INSTANTIATE_TEST_SUITE_P(Samples, DeviceRoundTrip,
                              return name;
                          });
 
-// A table with every code (all eight in turn, from 1) for blocks of 2 to the
-// power `blockBits` bytes.
-std::vector<uint8_t> everyCode(size_t length, uint32_t blockBits) {
-    std::vector<uint8_t> table(fxe3::transformBlocks(static_cast<uint32_t>(length), blockBits));
-    for (size_t b = 0; b < table.size(); ++b) table[b] = static_cast<uint8_t>((b * 3 + 1) % 8);
-    return table;
-}
-
 // FXE3 block transforms forced to each code: the smooth tables with every
 // code in some block, in a separate buffer and in place; and a smooth
 // block before three blocks of random bytes in place at the margin, where

@@ -24,6 +24,12 @@ std::vector<uint8_t> crunchFxe3(const std::vector<uint8_t>& input, const fxe3::S
                      length);
 }
 
+std::vector<uint8_t> everyCode(size_t length, uint32_t blockBits) {
+    std::vector<uint8_t> table(fxe3::transformBlocks(static_cast<uint32_t>(length), blockBits));
+    for (size_t b = 0; b < table.size(); ++b) table[b] = static_cast<uint8_t>((b * 3 + 1) % 8);
+    return table;
+}
+
 std::vector<uint8_t> smoothTables() {
     std::vector<uint8_t> bytes;
     for (uint32_t i = 0; i < 65536; ++i)

@@ -2,6 +2,7 @@
 // engine's stream and zero padding to a multiple of 4.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,11 @@ std::vector<uint8_t> crunchFxe3(const std::vector<uint8_t>& input, const fxe3::S
 // blocks of 2 to the power `blockBits` bytes), framed.
 std::vector<uint8_t> crunchFxe3(const std::vector<uint8_t>& input, const fxe3::Settings& settings,
                                 const std::vector<uint8_t>& table, uint32_t blockBits = 16);
+
+// A transform table for a program of `length` bytes in blocks of 2 to the
+// power `blockBits` bytes with every code, all eight in turn from code 1
+// (so the first block, which may not hold a picture, has none).
+std::vector<uint8_t> everyCode(size_t length, uint32_t blockBits);
 
 // An input with a block of each kind that the transforms serve, 4 blocks of
 // 64 KB and a partial fifth: a smooth byte curve, a table of rising 16-bit

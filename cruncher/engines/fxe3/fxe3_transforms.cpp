@@ -64,24 +64,27 @@ uint32_t subtractChannels(uint32_t a, uint32_t b) {
     return out;
 }
 
+// What code 6 or 7 makes of the plain pixel at offset i.
+uint32_t pixelResidue(const uint8_t* data, uint32_t i, uint8_t code) {
+    return subtractChannels(pixelAt(data, i, 0), predictPixel(data, i, code));
+}
+
+void storePixel(uint8_t* at, uint32_t pixel) {
+    at[0] = static_cast<uint8_t>(pixel);
+    at[1] = static_cast<uint8_t>(pixel >> 8);
+}
+
 // Codes 6 and 7 on the whole pixels of [from, to) (from is even): applying
 // goes last pixel first, so that the prediction sees the plain pixels
 // before; undoing goes first to last, so that it sees them restored.
 void predictBlock(uint8_t* data, uint32_t from, uint32_t to, uint8_t code, bool apply) {
-    const auto put = [&](uint32_t i, uint32_t v) {
-        data[i] = static_cast<uint8_t>(v);
-        data[i + 1] = static_cast<uint8_t>(v >> 8);
-    };
     const uint32_t pixels = (to - from) / 2;
     if (apply) {
-        for (uint32_t k = pixels; k-- > 0;) {
-            const uint32_t i = from + 2 * k;
-            put(i, subtractChannels(pixelAt(data, i, 0), predictPixel(data, i, code)));
-        }
+        for (uint32_t k = pixels; k-- > 0;) storePixel(data + from + 2 * k, pixelResidue(data, from + 2 * k, code));
     } else {
         for (uint32_t k = 0; k < pixels; ++k) {
             const uint32_t i = from + 2 * k;
-            put(i, addChannels(pixelAt(data, i, 0), predictPixel(data, i, code)));
+            storePixel(data + i, addChannels(pixelAt(data, i, 0), predictPixel(data, i, code)));
         }
     }
 }
@@ -132,11 +135,7 @@ std::vector<uint8_t> transformedBlock(const uint8_t* data, uint32_t from, uint32
         return block;
     }
     if (isPictureCode(code)) {
-        for (uint32_t i = from; i + 2 <= to; i += 2) {
-            const uint32_t v = subtractChannels(pixelAt(data, i, 0), predictPixel(data, i, code));
-            block[i - from] = static_cast<uint8_t>(v);
-            block[i - from + 1] = static_cast<uint8_t>(v >> 8);
-        }
+        for (uint32_t i = from; i + 2 <= to; i += 2) storePixel(block.data() + (i - from), pixelResidue(data, i, code));
         return block;
     }
     const uint32_t distance = deltaDistance(code);

@@ -228,14 +228,6 @@ TEST(Fxe3Gap, UnpacksAtAnOddDataStart) {
 // distance before them), behind a gap at an odd address, and the engine's
 // own choice on data that wants them.
 
-// A table with every code (all eight in turn, from 1) for blocks of 2 to the
-// power `blockBits` bytes.
-std::vector<uint8_t> everyCode(size_t length, uint32_t blockBits) {
-    std::vector<uint8_t> table(fxe3::transformBlocks(static_cast<uint32_t>(length), blockBits));
-    for (size_t b = 0; b < table.size(); ++b) table[b] = static_cast<uint8_t>((b * 3 + 1) % 8);
-    return table;
-}
-
 TEST(Fxe3Transforms, UnpackToExactlyTheInput) {
     const Bytes tables = smoothTables();
     const Bytes mixed = dataFile("mixed.bin");
