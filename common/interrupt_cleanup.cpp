@@ -40,10 +40,12 @@ void removeRegistered() {
 
 #ifdef _WIN32
 
-std::mutex& commitLock() {
-    static std::mutex lock;
+std::recursive_mutex& commitLock() {
+    static std::recursive_mutex lock;
     return lock;
 }
+
+std::atomic<bool> eventHeld{false};
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
     UINT status = 0;
@@ -54,6 +56,7 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
         default: return FALSE;
     }
     // A commit in progress finishes first; the process then ends here.
+    eventHeld.store(true);
     commitLock().lock();
     removeRegistered();
     ExitProcess(status);
@@ -62,7 +65,7 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 
 #else
 
-constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 void onSignal(int number) {
     removeRegistered();
@@ -117,6 +120,8 @@ void forgetTemporary(int slot) {
 InterruptShield::InterruptShield() { commitLock().lock(); }
 InterruptShield::~InterruptShield() { commitLock().unlock(); }
 
+bool interruptPending() { return eventHeld.load(); }
+
 #else
 
 namespace {
@@ -131,13 +136,26 @@ sigset_t shieldedSet() {
 }  // namespace
 
 InterruptShield::InterruptShield() {
+    static_assert(sizeof(sigset_t) <= sizeof previousMask, "room for a signal mask");
     const sigset_t set = shieldedSet();
-    sigprocmask(SIG_BLOCK, &set, nullptr);
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &set, &previous);
+    std::memcpy(previousMask, &previous, sizeof previous);
 }
 
 InterruptShield::~InterruptShield() {
-    const sigset_t set = shieldedSet();
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    sigset_t previous;
+    std::memcpy(&previous, previousMask, sizeof previous);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool interruptPending() {
+    sigset_t pending;
+    if (sigpending(&pending) != 0) return false;
+    for (const int number : handledSignals) {
+        if (sigismember(&pending, number) == 1) return true;
+    }
+    return false;
 }
 
 #endif

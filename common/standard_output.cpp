@@ -1,14 +1,70 @@
 #include "standard_output.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 
 #include <filesystem>
 #else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace common {
+
+namespace {
+
+int firstWriteError = 0;
+const char* checkedProgram = "";
+int checkedFailureStatus = 1;
+
+void closeStandardOutput() {
+    errno = 0;
+    int error = 0;
+    if (std::fflush(stdout) != 0) {
+        error = errno != 0 ? errno : EIO;
+    } else if (std::ferror(stdout)) {
+        error = firstWriteError != 0 ? firstWriteError : EIO;
+    } else {
+        errno = 0;
+#ifdef _WIN32
+        const bool closed = _close(1) == 0;
+#else
+        const bool closed = close(1) == 0;
+#endif
+        // A standard output that was never open is nothing to report.
+        if (!closed && errno != EBADF) error = errno != 0 ? errno : EIO;
+    }
+    if (error == 0) return;
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n", checkedProgram, std::strerror(error));
+    std::fflush(stderr);
+    std::_Exit(checkedFailureStatus);
+}
+
+}  // namespace
+
+bool standardOutputIsTerminal() {
+#ifdef _WIN32
+    return _isatty(1) != 0;
+#else
+    return isatty(1) != 0;
+#endif
+}
+
+void noteStandardOutputWrite() {
+    if (firstWriteError == 0 && std::ferror(stdout)) firstWriteError = errno != 0 ? errno : EIO;
+}
+
+void checkStandardOutputAtExit(const char* program, int failureStatus) {
+    checkedProgram = program;
+    checkedFailureStatus = failureStatus;
+    std::atexit(closeStandardOutput);
+}
 
 #ifdef _WIN32
 

@@ -20,12 +20,24 @@ namespace common {
 
 namespace {
 
+uint32_t (*nameSource)() = nullptr;
+
 std::string randomSuffix(const char* ending) {
     static std::random_device entropy;
     static std::mt19937 generator(entropy());
+    const uint32_t digits = nameSource != nullptr ? nameSource() : static_cast<uint32_t>(generator());
     char suffix[24];
-    std::snprintf(suffix, sizeof suffix, ".%08x%s", static_cast<unsigned>(generator()), ending);
+    std::snprintf(suffix, sizeof suffix, ".%08x%s", static_cast<unsigned>(digits), ending);
     return suffix;
+}
+
+// The first bytes of `name`, at most `limit`, never ending inside a UTF-8
+// character (a continuation byte is 10xxxxxx).
+std::string shortened(const std::string& name, size_t limit) {
+    if (name.size() <= limit) return name;
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
 }
 
 // Creates `path` only when no file of that name exists, for writing.
@@ -75,10 +87,13 @@ std::FILE* createExclusively(const fs::path& path, int& error) {
 
 }  // namespace
 
+void useNameSourceForTests(uint32_t (*source)()) { nameSource = source; }
+
 fs::path freshNameBeside(const fs::path& target, const char* suffix) {
+    const std::string ending = randomSuffix(suffix);
     std::string name(1, '.');
-    name += target.filename().string();
-    name += randomSuffix(suffix);
+    name += shortened(target.filename().string(), longestFileName - 1 - ending.size());
+    name += ending;
     return target.parent_path() / name;
 }
 
@@ -110,24 +125,28 @@ bool flushToDisk(std::FILE* file, int& error) {
 #else
     const int descriptor = fileno(file);
     struct stat facts {};
-    if (fstat(descriptor, &facts) == 0 && S_ISREG(facts.st_mode) && fsync(descriptor) != 0) {
-        error = errno;
+    if (fstat(descriptor, &facts) != 0 || (S_ISREG(facts.st_mode) && fsync(descriptor) != 0)) {
+        error = errno != 0 ? errno : EIO;
         return false;
     }
 #endif
     return true;
 }
 
-void syncFolderOf(const fs::path& path) {
+int syncFolderOf(const fs::path& path) {
 #ifndef _WIN32
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    fsync(descriptor);  // a folder that cannot be synced has done what it can
+    if (descriptor < 0) return errno != 0 ? errno : EIO;
+    int error = fsync(descriptor) == 0 ? 0 : errno;
     ::close(descriptor);
+    // Some file systems cannot sync a folder: they keep renames as they can.
+    if (error == EINVAL) error = 0;
+    return error;
 #else
     (void)path;
+    return 0;
 #endif
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/standard_output.h"
 #include "common/version.h"
 
 #include "console.h"
@@ -39,6 +40,16 @@ Request readrequest(int argc, char** argv) {
         if (argument.size() >= 2 && argument[0] == '-' && std::strchr("bilms", argument[1]) != nullptr) ++i;
     }
     return Request::action;
+}
+
+bool writesStandardOutput(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        const char* argument = argv[i];
+        if (argument[0] != '-' || argument[1] == '\0' || std::strchr("bilms", argument[1]) == nullptr) continue;
+        const char* value = argv[++i];
+        if (std::strchr("blm", argument[1]) != nullptr && common::isStandardOutput(value)) return true;
+    }
+    return false;
 }
 
 namespace {

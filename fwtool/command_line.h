@@ -16,6 +16,10 @@ Request readrequest(int argc, char** argv);
 // Prints "romsplice <version>".
 void printversion();
 
+// True when a file named by -b, -m or -l (an output of a split or a link)
+// is the process's own standard output.
+bool writesStandardOutput(int argc, char** argv);
+
 // Reads the switches into the settings of firmware_state.h, stopping at the
 // first bad argument after printing its error line; returns 0, or -1 on an error.
 int32_t readswitches(int argc, char** argv);

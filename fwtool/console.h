@@ -1,5 +1,7 @@
 // Everything romsplice prints goes to standard output, one flushed message
-// at a time; an error message ends the process with status -1.
+// at a time; an error message ends the process with status -1. A run that
+// writes an output to its own standard output (-b /dev/stdout) prints on
+// standard error instead, so that its lines stay out of the data.
 #pragma once
 
 #if defined(__GNUC__)
@@ -20,5 +22,8 @@ void say(const char* format, ...) ROMSPLICE_PRINTF_FORMAT;
 
 // Ends the process with status -1 after messages already printed.
 [[noreturn]] void stop();
+
+// From now on, messages go to standard error.
+void sayOnStandardError();
 
 }  // namespace romsplice

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/interrupt_cleanup.h"
+
 #include "console.h"
 #include "firmware_state.h"
 #include "safe_output.h"
@@ -102,13 +104,24 @@ int32_t savemem(const char* path, int32_t offset, int32_t size) {
 }
 
 void commitsaves() {
+    // An interrupt during the commit waits until the outputs are saved and
+    // said to be, then ends the run.
+    common::InterruptShield shield;
     std::string failedPath;
     int error = 0;
     if (!commitOutputs(failedPath, error)) failSave(failedPath.c_str(), "replace", error);
     // Only now has every output its final name.
-    for (const auto& [path, size] : pendingSaves())
+    std::string names;
+    for (const auto& [path, size] : pendingSaves()) {
         say("file: %s saved (%d bytes).\n", path.c_str(), static_cast<int>(size));
+        names += names.empty() ? path : " and " + path;
+    }
     pendingSaves().clear();
+    sayWarnings();
+    if (common::interruptPending()) {
+        std::fprintf(stderr, "romsplice: %s saved before the run was interrupted.\n", names.c_str());
+        std::fflush(stderr);
+    }
 }
 
 }  // namespace romsplice

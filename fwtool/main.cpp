@@ -1,5 +1,7 @@
 // romsplice: shows information on, splits and links firmware images of the
 // handheld, identifying known versions by their checksums.
+#include "common/standard_output.h"
+
 #include "actions.h"
 #include "command_line.h"
 #include "console.h"
@@ -7,6 +9,10 @@
 
 int main(int argc, char** argv) {
     using namespace romsplice;
+    // A help, version or report that cannot be written fails the run.
+    common::checkStandardOutputAtExit("romsplice", errorExitStatus);
+    // An output written to the standard output keeps the lines out of its data.
+    if (writesStandardOutput(argc, argv) && !common::standardOutputIsTerminal()) sayOnStandardError();
     const Request request = readrequest(argc, argv);
     if (request == Request::version) {
         printversion();

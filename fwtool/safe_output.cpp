@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/output_files.h"
 #include "console.h"
@@ -31,8 +32,23 @@ bool finishOutput(std::FILE* file, bool complete, int& error) { return outputs()
 
 bool commitOutputs(std::string& failedPath, int& error) { return outputs().commit(failedPath, error); }
 
+void sayWarnings() {
+    for (const std::string& warning : outputs().takeWarnings()) say("warning: %s.\n", warning.c_str());
+}
+
 void discardOutputs() {
-    for (const std::string& path : outputs().discard()) say("error: %s left as it was.\n", path.c_str());
+    for (const common::DroppedOutput& output : outputs().discard()) {
+        if (!output.holdsNewData) {
+            say("error: %s left as it was.\n", output.path.c_str());
+        } else if (output.olderKeptAs.empty()) {
+            say("error: %s holds the new data: it could not be removed again (%s).\n", output.path.c_str(),
+                std::strerror(output.error));
+        } else {
+            say("error: %s holds the new data: its older file could not be put back (%s) and is kept as %s.\n",
+                output.path.c_str(), std::strerror(output.error), output.olderKeptAs.c_str());
+        }
+    }
+    sayWarnings();
 }
 
 }  // namespace romsplice

@@ -39,7 +39,13 @@ bool finishOutput(std::FILE* file, bool complete, int& error);
 bool commitOutputs(std::string& failedPath, int& error);
 
 // Removes every temporary not renamed yet, printing
-// "error: <path> left as it was.\n" for each complete one.
+// "error: <path> left as it was.\n" for each complete one, and for an
+// output whose older file could not be put back after a failed commit,
+// that it holds the new data and where its older file is kept.
 void discardOutputs();
+
+// Prints "warning: ...\n" for each file that could not be removed, or
+// folder that could not be synced, since the last call.
+void sayWarnings();
 
 }  // namespace romsplice

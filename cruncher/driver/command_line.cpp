@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/standard_output.h"
 #include "driver/console.h"
 #include "driver/option_scanner.h"
 
@@ -128,6 +129,12 @@ bool readCommandLine(int32_t argc, char** argv, CruncherSettings& settings) {
     }
     if (fileArguments < 1) return refuse(settings, "pressling: missing input file");
     if (fileArguments < 2) return refuse(settings, "pressling: missing output file");
+    // Two names are the whole interface: a third is a mistake (the user may
+    // have meant it as the input of another run), not a file to ignore.
+    if (fileArguments > 2) {
+        return refuse(settings, std::string("pressling: unexpected file name '") + argv[options::optind + 2] +
+                                    "': give one input and one output");
+    }
     settings.inputPath = argv[options::optind];
     settings.outputPath = argv[options::optind + 1];
     if (settings.title == nullptr) settings.title = settings.inputPath;
@@ -163,5 +170,8 @@ void printUsage(const char* programName, bool onStandardOutput) {
          }) {
         print(line);
     }
-    if (onStandardOutput) std::cout << std::flush;
+    if (onStandardOutput) {
+        std::cout << std::flush;
+        common::noteStandardOutputWrite();
+    }
 }

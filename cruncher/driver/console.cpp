@@ -1,13 +1,8 @@
 #include "driver/console.h"
 
-#include <cstdio>
 #include <iostream>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "common/standard_output.h"
 
 namespace {
 
@@ -16,24 +11,20 @@ bool quiet = false;
 bool linesMoved = false;
 int progressChoice = -1;  // -1: decided by the terminal
 
-bool standardOutputIsTerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stdout)) != 0;
-#else
-    return isatty(1) != 0;
-#endif
-}
-
 }  // namespace
 
-void printLine(const std::string& text) { *standardLines << text << std::endl; }
+void printLine(const std::string& text) {
+    *standardLines << text << std::endl;
+    common::noteStandardOutputWrite();
+}
 
 void printError(const std::string& text) { std::cerr << text << std::endl; }
 
 void printProgress(const std::string& text) {
-    if (progressChoice < 0) progressChoice = standardOutputIsTerminal() ? 1 : 0;
+    if (progressChoice < 0) progressChoice = common::standardOutputIsTerminal() ? 1 : 0;
     if (quiet || linesMoved || progressChoice == 0) return;
     *standardLines << text << std::flush;
+    common::noteStandardOutputWrite();
 }
 
 void showProgress(bool shown) { progressChoice = shown ? 1 : 0; }

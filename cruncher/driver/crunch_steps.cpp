@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/interrupt_cleanup.h"
+#include "common/output_files.h"
 #include "common/standard_output.h"
 #include "container/crunched_file.h"
 #include "container/size_limit.h"
@@ -41,8 +43,8 @@ public:
     bool run() {
         try {
             return checkRequest() && loadInput() && recogniseInput() && prepareEngine() && checkProgramImage() &&
-                   openFiles() && measureInput() && writeFront() && writeData() && finishFront() && selfCheck() &&
-                   commit();
+                   openFiles() && measureInput() && writeFront() && encodeWholeInput() && writeData() &&
+                   finishFront() && selfCheck() && commit();
         } catch (const std::bad_alloc&) {
             return fail(RunFailure::outOfMemory);
         }
@@ -152,6 +154,12 @@ private:
         if (!output->open(writer)) {
             return fail(RunFailure::openOutput, fileFailure(settings.outputPath, output->lastError()));
         }
+        // The FXE header is finished by seeking back: on the standard output
+        // (written at its own offset, perhaps appending) the whole file is
+        // held until it is complete. An FXE3 run holds its front while it
+        // encodes, so that no file exists meanwhile.
+        standardOutput = common::OutputFiles::isStandardOutputPath(settings.outputPath);
+        if ((standardOutput && !settings.rawOutput) || wholeInput()) recorder.hold();
         return true;
     }
 
@@ -179,11 +187,22 @@ private:
         return true;
     }
 
+    // FXE3 encodes the whole input before anything of the file is written:
+    // then its front goes out.
+    bool encodeWholeInput() {
+        if (!wholeInput()) return true;
+        if (!::encodeWholeInput(*parameters.reader, inputLength, wholeStream)) return false;
+        if (!(standardOutput && !settings.rawOutput) && recorder.release() < 0) {
+            return fail(RunFailure::stubWrite, outputError(writer.lastError()));
+        }
+        return true;
+    }
+
     // The data writers print the numbered line (or the out-of-memory line);
     // a reason line follows only when the output could not be written.
     bool writeData() {
         const uint32_t magic = settings.algorithm == 0 ? fxe0Magic : fxe2Magic;
-        crunchedSize = wholeInput() ? writeWholeInputCrunchedData(*parameters.reader, recorder, inputLength)
+        crunchedSize = wholeInput() ? writeWholeInputCrunchedData(wholeStream, recorder, inputLength)
                                     : writeCrunchedData(*engine, parameters, recorder, magic, inputLength);
         if (crunchedSize < 0) {
             if (writer.state() != 0) return fail(RunFailure::outputWrite, outputError(writer.lastError()));
@@ -226,9 +245,18 @@ private:
 
     // A full disk may show only when the last buffered bytes go out; the
     // output takes its final name only after that has succeeded.
+    // An interrupt meanwhile waits until the output is saved and said to be.
     bool commit() {
-        if (!output->commit(writer)) return fail(RunFailure::outputCommit, outputError(output->lastError()));
+        common::InterruptShield shield;
+        if (recorder.release() < 0) return fail(RunFailure::outputCommit, outputError(writer.lastError()));
+        const bool committed = output->commit(writer);
+        for (const std::string& warning : output->takeWarnings()) printError("++ Warning - " + warning);
+        if (!committed) return fail(RunFailure::outputCommit, outputError(output->lastError()));
         printNotice(summaryLine(programBytes(), inputLength));
+        if (common::interruptPending()) {
+            printError(std::string("pressling: '") + settings.outputPath +
+                       "' was saved before the run was interrupted");
+        }
         return true;
     }
 
@@ -251,6 +279,8 @@ private:
     fwriter writer;                        // before `output`, which takes its stream back when discarding
     RecordingOutput recorder{writer};      // every write goes through it, for the self-check
     std::optional<WholeFileOutput> output;
+    bool standardOutput = false;       // the output is written through descriptor 1
+    std::vector<uint8_t> wholeStream;  // FXE3: the encoded stream
     CrunchParameters parameters{};
     int32_t inputLength = 0;
     int32_t headerSize = 0;

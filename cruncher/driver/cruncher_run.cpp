@@ -23,6 +23,7 @@ int runCruncher(int argc, char** argv) {
     const bool understood = readCommandLine(argc, argv, settings);
     if (understood && settings.mode == RunMode::version) {
         std::cout << "pressling " << common::releaseVersion << std::endl;
+        common::noteStandardOutputWrite();
         return exitSuccess;
     }
     if (understood && settings.mode == RunMode::help) {

@@ -81,6 +81,13 @@ int32_t checkGxbImage(const uint8_t* image, size_t size, const char* path, int32
     // The file itself is never shortened: when it is longer than stated, only
     // the stated bytes are crunched. A negative stated length cannot be honoured.
     if (statedLength < 0) return fail(std::string("'") + path + "' states a negative length in its GXB header");
+    // A header that states less than itself describes no program: the file
+    // is data (whose first words happen to be small), to crunch with -d.
+    if (statedLength < gxbHeaderSize) {
+        return fail(std::string("'") + path + "' states a program of " + std::to_string(statedLength) +
+                    " bytes in its GXB header, less than the header itself (28 bytes): it is not a program image; "
+                    "use -d to crunch it as data");
+    }
     int32_t length = fileLength;
     if (fileLength > statedLength) {
         printLine("++ Warning - file is longer than stated in the GXB header -> truncating..");

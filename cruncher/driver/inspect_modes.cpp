@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/interrupt_cleanup.h"
 #include "container/size_limit.h"
 #include "decoders/fxe3_decoder.h"
 #include "driver/console.h"
@@ -178,12 +179,19 @@ int runUnpackMode(const char* inputPath, const char* outputPath) {
         const int32_t count = static_cast<int32_t>(std::min(piece, program.size() - done));
         written = writer.write(program.data() + done, count) == count;
     }
-    if (!written || !output.commit(writer)) {
+    // An interrupt meanwhile waits until the output is saved and said to be.
+    common::InterruptShield shield;
+    const bool committed = written && output.commit(writer);
+    for (const std::string& warning : output.takeWarnings()) printError("++ Warning - " + warning);
+    if (!committed) {
         const int error = output.lastError() != 0 ? output.lastError() : writer.lastError();
         printError(std::string("** Error: cannot write '") + outputPath + "': " + systemErrorText(error));
         return exitFailure;
     }
     printNotice(std::string("Unpacked ") + formatName(facts.layout.algorithm) + " - " + std::to_string(program.size()) +
                 " bytes");
+    if (common::interruptPending()) {
+        printError(std::string("pressling: '") + outputPath + "' was saved before the run was interrupted");
+    }
     return exitSuccess;
 }

@@ -36,26 +36,28 @@ std::vector<uint8_t> frameFxe3(const std::vector<uint8_t>& stream, uint32_t leng
     return out;
 }
 
-int32_t writeWholeInputCrunchedData(InputStream& reader, OutputStream& writer, int32_t inputLength) {
-    uint8_t prefix[8];
-    putCrunchedDataPrefix(prefix, fxe3Magic, static_cast<uint32_t>(inputLength));
-    if (writer.write(prefix, 8) != 8) {
-        reportRunFailure(RunFailure::framingWrite);
-        return -1;
-    }
+bool encodeWholeInput(InputStream& reader, int32_t inputLength, std::vector<uint8_t>& stream) {
     printProgress(progressText(false, 0, inputLength));
-
-    std::vector<uint8_t> stream;
     try {
         std::vector<uint8_t> input;
         if (!readWhole(reader, input, inputLength)) {
             reportRunFailure(RunFailure::chunkWrite);
-            return -1;
+            return false;
         }
         stream = encodeFxe3(input.data(), static_cast<uint32_t>(inputLength),
                             [inputLength](uint32_t done) { printProgress(progressText(true, done, inputLength)); });
     } catch (const std::bad_alloc&) {
         reportRunFailure(RunFailure::outOfMemory);
+        return false;
+    }
+    return true;
+}
+
+int32_t writeWholeInputCrunchedData(const std::vector<uint8_t>& stream, OutputStream& writer, int32_t inputLength) {
+    uint8_t prefix[8];
+    putCrunchedDataPrefix(prefix, fxe3Magic, static_cast<uint32_t>(inputLength));
+    if (writer.write(prefix, 8) != 8) {
+        reportRunFailure(RunFailure::framingWrite);
         return -1;
     }
     const int32_t streamSize = static_cast<int32_t>(stream.size());

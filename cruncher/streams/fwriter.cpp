@@ -35,15 +35,40 @@ int32_t fwriter::adopt(std::FILE* opened) {
     return 0;
 }
 
+int32_t fwriter::adoptLater(std::function<std::FILE*(int& error)> opener) {
+    if (file != nullptr || pendingOpener || !opener) return -1;
+    pendingOpener = std::move(opener);
+    failed = false;
+    return 0;
+}
+
+bool fwriter::ensureOpen() {
+    if (file != nullptr) return true;
+    if (!pendingOpener || failed) return false;
+    int error = 0;
+    errno = 0;
+    file = pendingOpener(error);
+    pendingOpener = nullptr;
+    if (file == nullptr) {
+        errno = error != 0 ? error : EIO;
+        noteFailure();
+        failed = true;
+        return false;
+    }
+    return true;
+}
+
 std::FILE* fwriter::release() {
     std::FILE* released = file;
     file = nullptr;
+    pendingOpener = nullptr;
     return released;
 }
 
-bool fwriter::isOpen() { return file != nullptr && state() == 0; }
+bool fwriter::isOpen() { return (file != nullptr || pendingOpener) && state() == 0; }
 
 int32_t fwriter::close() {
+    pendingOpener = nullptr;
     if (file == nullptr) return 0;
     errno = 0;
     const bool closed = std::fclose(file) == 0;
@@ -53,7 +78,7 @@ int32_t fwriter::close() {
 }
 
 int32_t fwriter::write(const uint8_t* buffer, int32_t count) {
-    if (file == nullptr) return -1;
+    if (!ensureOpen()) return -1;
     if (failed || count < 0) {
         failed = true;
         return -1;
@@ -75,8 +100,7 @@ int32_t fwriter::seek(int32_t offset, int32_t whence) {
         case seekFromEnd: origin = SEEK_END; break;
         default: return -1;
     }
-    if (file == nullptr) return -1;
-    if (failed) return -1;
+    if (!ensureOpen() || failed) return -1;
     errno = 0;
     if (std::fseek(file, offset, origin) != 0) {
         noteFailure();
@@ -87,7 +111,7 @@ int32_t fwriter::seek(int32_t offset, int32_t whence) {
 }
 
 int32_t fwriter::flush() {
-    if (file == nullptr) return -1;
+    if (!ensureOpen()) return -1;
     if (!failed) {
         errno = 0;
         if (std::fflush(file) != 0) {
@@ -99,12 +123,12 @@ int32_t fwriter::flush() {
 }
 
 int32_t fwriter::state() {
-    if (file == nullptr) return streamBroken;
+    if (file == nullptr && !pendingOpener) return failed ? streamFailed | streamBroken : streamBroken;
     return failed ? streamFailed | streamBroken : 0;
 }
 
 int32_t fwriter::tell() {
-    if (file == nullptr || failed) return -1;
+    if (!ensureOpen() || failed) return -1;
     const long position = std::ftell(file);
     if (position < 0 || position > INT32_MAX) return -1;
     return static_cast<int32_t>(position);

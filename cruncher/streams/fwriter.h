@@ -1,10 +1,13 @@
 // Binary file writer behind the OutputStream interface, on a C stream. It
 // opens a file itself, or takes a stream that the safe-output layer opened
 // (a temporary file created exclusively, or a device written directly) and
-// hands it back to be flushed to the disk and closed there.
+// hands it back to be flushed to the disk and closed there. The safe-output
+// layer may also hand over a way to open the stream when the first byte is
+// written, so that nothing is created while a long run has nothing to write.
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
 #include "streams/stream_interfaces.h"
 
@@ -21,8 +24,12 @@ public:
     // Writes into `file`, opened for binary writing by the caller. -1 when
     // a file is open already.
     int32_t adopt(std::FILE* file);
-    // Gives the stream back unclosed (nullptr when none is open); the writer
-    // is closed afterwards.
+    // Opens the stream with `opener` when it is first needed (a write, seek,
+    // flush or tell); the opener returns nullptr with the system's error
+    // number on failure, which then fails that call.
+    int32_t adoptLater(std::function<std::FILE*(int& error)> opener);
+    // Gives the stream back unclosed (nullptr when none is open, and when it
+    // was never opened); the writer is closed afterwards.
     std::FILE* release();
     bool isOpen();
     // Pushes the last buffered bytes out and closes the file. Returns -1 when
@@ -41,7 +48,9 @@ public:
 
 private:
     void noteFailure();
+    bool ensureOpen();  // opens a stream adopted for later; false when none can be had
 
+    std::function<std::FILE*(int& error)> pendingOpener;
     int systemError = 0;
     std::FILE* file = nullptr;
     bool failed = false;  // a write, seek or flush failed: the stream is broken

@@ -10,12 +10,13 @@ WholeFileOutput::~WholeFileOutput() {
 
 bool WholeFileOutput::open(fwriter& writer) {
     int error = 0;
-    std::FILE* file = files.open(finalPath, error);
-    if (file == nullptr) {
+    const int number = files.prepare(finalPath, error);
+    if (number < 0) {
         systemError = error != 0 ? error : EIO;
         return false;
     }
-    writer.adopt(file);
+    // The file itself is created when the first byte is written.
+    writer.adoptLater([this, number](int& createError) { return files.create(number, createError); });
     openedWriter = &writer;
     return true;
 }
@@ -40,6 +41,8 @@ bool WholeFileOutput::commit(fwriter& writer) {
     }
     return true;
 }
+
+std::vector<std::string> WholeFileOutput::takeWarnings() { return files.takeWarnings(); }
 
 void WholeFileOutput::discard(fwriter& writer) {
     openedWriter = nullptr;

@@ -67,7 +67,11 @@ TEST(OutputFiles, FailedSecondRenamePutsTheFirstOutputBack) {
             EXPECT_FALSE(outputs.commit(failed, error));
             EXPECT_EQ(failed, dir.file("second"));
             EXPECT_NE(error, 0);
-            const std::vector<std::string> dropped = outputs.discard();
+            std::vector<std::string> dropped;
+            for (const common::DroppedOutput& output : outputs.discard()) {
+                EXPECT_FALSE(output.holdsNewData) << output.path;
+                dropped.push_back(output.path);
+            }
             EXPECT_EQ(dropped, (std::vector<std::string>{dir.file("first"), dir.file("second")}));
         }
         if (olderFirst) {
@@ -103,22 +107,33 @@ TEST(OutputFiles, InterruptRemovesTheTemporaryAndEndsByTheSignal) {
     }
 }
 
-TEST(OutputFiles, TemporaryIsCreatedBesideTheTargetOfALink) {
-    ScratchDir dir;
-    fs::create_directories(dir.path() / "real");
-    writeFile(dir.file("real/target"), Bytes{1});
-    fs::create_symlink("real/target", dir.path() / "link");
-    common::OutputFiles outputs;
-    int error = 0;
-    std::FILE* file = outputs.open(dir.file("link"), error);
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(namesIn(dir.path() / "real").size(), 2u) << "the temporary lies beside the file it replaces";
-    std::fputc(9, file);
-    ASSERT_TRUE(outputs.finish(file, true, error));
-    std::string failed;
-    ASSERT_TRUE(outputs.commit(failed, error));
-    EXPECT_TRUE(fs::is_symlink(dir.path() / "link"));
-    EXPECT_EQ(readFile(dir.file("real/target")), (Bytes{9}));
+TEST(OutputFiles, LinkAtTheNameIsReplacedAndItsTargetNeverWritten) {
+    // A link planted at an output's name, to a file elsewhere or to none:
+    // the new file takes the link's place, beside the link.
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling ? "dangling link" : "link to a file");
+        ScratchDir dir;
+        fs::create_directories(dir.path() / "real");
+        if (!dangling) writeFile(dir.file("real/target"), Bytes{1});
+        fs::create_symlink("real/target", dir.path() / "link");
+        common::OutputFiles outputs;
+        int error = 0;
+        std::FILE* file = outputs.open(dir.file("link"), error);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(namesIn(dir.path()).size(), 3u) << "the temporary lies beside the link";
+        std::fputc(9, file);
+        ASSERT_TRUE(outputs.finish(file, true, error));
+        std::string failed;
+        ASSERT_TRUE(outputs.commit(failed, error));
+        EXPECT_FALSE(fs::is_symlink(dir.path() / "link"));
+        EXPECT_EQ(readFile(dir.file("link")), (Bytes{9}));
+        if (dangling) {
+            EXPECT_TRUE(namesIn(dir.path() / "real").empty());
+        } else {
+            EXPECT_EQ(readFile(dir.file("real/target")), (Bytes{1}));
+        }
+        EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"link", "real"}));
+    }
 }
 
 }  // namespace

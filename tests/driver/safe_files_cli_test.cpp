@@ -159,8 +159,9 @@ TEST_F(SafeFiles, SuccessReplacesTheOutputWholeWithItsModeAndLinks) {
     }
     EXPECT_EQ(fs::status(dir.file("long.gxb")).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_TRUE(fs::is_symlink(dir.file("out-link.gxb")));
-    EXPECT_EQ(readFile(dir.file("target.gxb")), expected);
+    // The link is replaced by the new file; what it led to is never written.
+    EXPECT_FALSE(fs::is_symlink(dir.file("out-link.gxb")));
+    EXPECT_EQ(readFile(dir.file("target.gxb")), Bytes({'o', 'l', 'd'}));
     // Nothing left behind: the inputs, the fixtures and the three outputs.
     EXPECT_EQ(snapshot(dir.path()).size(), 12u);
 }

@@ -177,8 +177,8 @@ TEST(RomspliceSafeOutput, ExistingOutputsAreReplacedWhole) {
     if (programsRunUnderWine()) GTEST_SKIP() << "permission bits and symbolic links are Unix matters";
     FirmwareFolder folder;
     const ScratchDir& dir = folder.dir;
-    // A longer older image with its own mode, and a bios output given
-    // through a link: the link stays and the file it leads to is replaced.
+    // A longer older image with its own mode, and a link at the bios
+    // output's name: the link is replaced, the file it leads to is kept.
     writeFile(dir.file("sub/old.bin"), randomBytes(imageBytes + 5000, 74));
     fs::permissions(dir.file("sub/old.bin"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     writeFile(dir.file("sub/bios-target.bin"), Bytes(10, 0xEE));
@@ -187,8 +187,9 @@ TEST(RomspliceSafeOutput, ExistingOutputsAreReplacedWhole) {
     const ProgramRun split = runRomsplice({"-s", "fw.bin", "-b", "bios-link.bin", "-m", "menu.gxb"}, dir);
     EXPECT_EQ(split.status, 0);
     EXPECT_EQ(split.output, splitUpToMenu("fw.bin") + saved("bios-link.bin", biosBytes) + saved("menu.gxb", 100));
-    EXPECT_TRUE(fs::is_symlink(dir.file("bios-link.bin")));
-    EXPECT_EQ(readFile(dir.file("sub/bios-target.bin")), folder.bios);
+    EXPECT_FALSE(fs::is_symlink(dir.file("bios-link.bin")));
+    EXPECT_EQ(readFile(dir.file("bios-link.bin")), folder.bios);
+    EXPECT_EQ(readFile(dir.file("sub/bios-target.bin")), Bytes(10, 0xEE));
     EXPECT_EQ(readFile(dir.file("menu.gxb")), folder.menu);
 
     const Bytes linkedImage = makeImage(readFile(dir.file("bios.bin")), folder.menu);
