@@ -153,7 +153,10 @@ bool interruptPending() {
     sigset_t pending;
     if (sigpending(&pending) != 0) return false;
     for (const int number : handledSignals) {
-        if (sigismember(&pending, number) == 1) return true;
+        if (sigismember(&pending, number) != 1) continue;
+        // A blocked signal waits even when it is ignored; then it ends nothing.
+        struct sigaction current {};
+        if (sigaction(number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) return true;
     }
     return false;
 }

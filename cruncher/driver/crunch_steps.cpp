@@ -36,6 +36,8 @@ namespace {
 
 constexpr int32_t chunksPerRead = 16;
 
+int32_t flippedByteForTests = -1;
+
 class CrunchRun {
 public:
     explicit CrunchRun(const CruncherSettings& settings) : settings(settings) {}
@@ -208,6 +210,13 @@ private:
             if (writer.state() != 0) return fail(RunFailure::outputWrite, outputError(writer.lastError()));
             return false;
         }
+        if (flippedByteForTests >= 0 && flippedByteForTests < crunchedSize) {
+            const int32_t at = headerSize + stubSize + flippedByteForTests;
+            const uint8_t flipped = static_cast<uint8_t>(recorder.bytes()[static_cast<size_t>(at)] ^ 0x10);
+            recorder.seek(at, seekFromStart);
+            recorder.write(&flipped, 1);
+            recorder.seek(0, seekFromEnd);
+        }
         return true;
     }
 
@@ -291,3 +300,5 @@ private:
 }  // namespace
 
 int crunchFile(const CruncherSettings& settings) { return CrunchRun(settings).run() ? 0 : 1; }
+
+void flipCrunchedByteForTests(int32_t offset) { flippedByteForTests = offset; }

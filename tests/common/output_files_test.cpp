@@ -1,6 +1,7 @@
 // The shared output set: all-or-none commits of two outputs, and the
 // removal of temporaries when a run is interrupted.
 #include "common/output_files.h"
+#include "common/temporary_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -134,6 +135,46 @@ TEST(OutputFiles, LinkAtTheNameIsReplacedAndItsTargetNeverWritten) {
         }
         EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"link", "real"}));
     }
+}
+
+TEST(OutputFiles, TemporaryNameTakenByALinkIsPassedByNotWrittenThrough) {
+    // The first temporary name drawn is taken by a planted link to a file
+    // elsewhere: the temporary is created exclusively under the next name.
+    ScratchDir dir;
+    writeFile(dir.file("victim"), Bytes{7, 7});
+    fs::create_symlink(dir.file("victim"), dir.path() / ".out.11111111.tmp");
+    static uint32_t drawn = 0;
+    drawn = 0;
+    common::useNameSourceForTests([] { return ++drawn == 1 ? 0x11111111u : 0x22222222u; });
+    {
+        common::OutputFiles outputs;
+        int error = 0;
+        std::FILE* file = outputs.open(dir.file("out"), error);
+        ASSERT_NE(file, nullptr) << error;
+        std::fputc(9, file);
+        ASSERT_TRUE(outputs.finish(file, true, error));
+        std::string failed;
+        ASSERT_TRUE(outputs.commit(failed, error));
+    }
+    common::useNameSourceForTests(nullptr);
+    EXPECT_EQ(drawn, 2u);
+    EXPECT_EQ(readFile(dir.file("victim")), (Bytes{7, 7}));
+    EXPECT_EQ(readFile(dir.file("out")), (Bytes{9}));
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"victim", "out", ".out.11111111.tmp"}));
+}
+
+TEST(OutputFiles, TemporaryAndBackupNamesStayWithinTheNameLimit) {
+    // 255 bytes of UTF-8 ("é" is two bytes): the names beside it are cut
+    // before a whole character, never inside one.
+    std::string name = "a";
+    while (name.size() + 2 <= 255) name += "\xC3\xA9";
+    const fs::path beside = common::freshNameBeside(fs::path("folder") / name, ".tmp");
+    EXPECT_LE(beside.filename().string().size(), common::longestFileName);
+    EXPECT_EQ(beside.parent_path(), fs::path("folder"));
+    const std::string kept = beside.filename().string().substr(1, beside.filename().string().size() - 14);
+    EXPECT_EQ(kept, name.substr(0, kept.size()));
+    EXPECT_EQ(kept.size() % 2, 1u) << "cut inside a character";
+    EXPECT_EQ(common::freshNameBeside("short", ".bak").filename().string().size(), 5u + 14u);
 }
 
 }  // namespace
