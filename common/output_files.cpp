@@ -114,16 +114,21 @@ std::error_code removeWithRetry(const fs::path& path) {
 
 }  // namespace
 
-OutputFiles::OutputFiles() { installInterruptCleanup(); }
+OutputFiles::OutputFiles(bool dashIsStandardOutput) : dashIsStandardOutput(dashIsStandardOutput) {
+    installInterruptCleanup();
+}
 
 OutputFiles::~OutputFiles() { discard(); }
-
-bool OutputFiles::isStandardOutputPath(const std::string& path) { return isStandardOutput(path); }
 
 int OutputFiles::prepare(const std::string& path, int& error) {
     Output output;
     output.path = path;
     output.target = path;
+    if (dashIsStandardOutput && path == "-") {
+        output.kind = Kind::standardOutput;
+        outputs.push_back(output);
+        return static_cast<int>(outputs.size()) - 1;
+    }
     // What is at the name, and where a link there leads. A name that the
     // system cannot look up for another reason than its absence is refused:
     // an older file there could not be checked.

@@ -54,7 +54,9 @@ struct DroppedOutput {
 
 class OutputFiles {
 public:
-    OutputFiles();
+    // With `dashIsStandardOutput`, the name "-" is the standard output (as
+    // in gzip and xz); otherwise it is a file of that name.
+    explicit OutputFiles(bool dashIsStandardOutput = false);
     ~OutputFiles();  // discards what was not committed
 
     OutputFiles(const OutputFiles&) = delete;
@@ -96,10 +98,6 @@ public:
     // known).
     std::vector<std::string> takeWarnings();
 
-    // True when `path` is the process's standard output (then written
-    // through descriptor 1).
-    static bool isStandardOutputPath(const std::string& path);
-
 private:
     enum class Kind { replaced, standardOutput, direct };
     struct Output {
@@ -121,6 +119,7 @@ private:
 
     void removeTemporary(Output& output);
 
+    bool dashIsStandardOutput;
     std::vector<Output> outputs;
     std::vector<std::string> warnings;
 };

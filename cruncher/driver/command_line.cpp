@@ -65,6 +65,14 @@ bool readLongOptions(int32_t argc, char** argv, CruncherSettings& settings) {
     return true;
 }
 
+bool isPlainNumber(const char* text) {
+    if (*text == '\0') return false;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return false;
+    }
+    return true;
+}
+
 bool refuse(CruncherSettings& settings, std::string mistake) {
     settings.mistake = std::move(mistake);
     return false;
@@ -85,6 +93,11 @@ bool readCommandLine(int32_t argc, char** argv, CruncherSettings& settings) {
             case 'B': settings.rawIconPath = options::optarg; break;
             case 'g': settings.fxeOutput = false; break;
             case 'A':
+                // Digits alone: "3x", " 3" or a file name (-A in.gxb out.fxe) is a mistake to name.
+                if (!isPlainNumber(options::optarg)) {
+                    return refuse(settings, std::string("pressling: -A ") + options::optarg +
+                                                ": choose 0 (FXE0), 2 (FXE2) or 3 (FXE3)");
+                }
                 settings.algorithm = decimalPrefix(options::optarg);
                 settings.algorithmText = options::optarg;
                 break;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "common/interrupt_cleanup.h"
-#include "common/output_files.h"
 #include "common/standard_output.h"
 #include "container/crunched_file.h"
 #include "container/size_limit.h"
@@ -61,9 +60,8 @@ private:
     // The algorithm is one we write; no two roles name one file; FXE and GXB
     // output, whose header is finished after the data, cannot go into a pipe.
     bool checkRequest() {
-        if (settings.algorithm == 1) return fail(RunFailure::bonusAlgorithm);
         if (settings.algorithm != 0 && settings.algorithm != 2 && settings.algorithm != 3) {
-            reportRunFailure(RunFailure::unknownAlgorithm);
+            reportRunFailure(settings.algorithm == 1 ? RunFailure::bonusAlgorithm : RunFailure::unknownAlgorithm);
             printError(std::string("pressling: -A ") + (settings.algorithmText ? settings.algorithmText : "") +
                        ": choose 0 (FXE0), 2 (FXE2) or 3 (FXE3)");
             return false;
@@ -75,6 +73,7 @@ private:
                                                   {"output", settings.outputPath}});
         if (!clash.empty()) return fail(RunFailure::sharedPath, textFailure(clash));
         if (!settings.rawOutput && common::isPipe(settings.outputPath)) return fail(RunFailure::pipeOutput);
+        if (!settings.rawOutput && std::string(settings.outputPath) == "-") return fail(RunFailure::dashOutput);
         return true;
     }
 
@@ -160,7 +159,7 @@ private:
         // (written at its own offset, perhaps appending) the whole file is
         // held until it is complete. An FXE3 run holds its front while it
         // encodes, so that no file exists meanwhile.
-        standardOutput = common::OutputFiles::isStandardOutputPath(settings.outputPath);
+        standardOutput = isStandardOutputName(settings.outputPath);
         if ((standardOutput && !settings.rawOutput) || wholeInput()) recorder.hold();
         return true;
     }

@@ -8,6 +8,7 @@
 #include "driver/console.h"
 #include "driver/crunch_steps.h"
 #include "driver/inspect_modes.h"
+#include "driver/path_roles.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ int runCruncher(int argc, char** argv) {
     }
     // A run whose output is the standard output keeps its console lines out
     // of the data.
-    if (understood && settings.outputPath != nullptr && common::isStandardOutput(settings.outputPath)) {
+    if (understood && isStandardOutputName(settings.outputPath)) {
         moveStandardLinesToStandardError();
     }
     if (understood && settings.quiet) quietConsole();

@@ -10,7 +10,7 @@
 
 struct PathRole {
     const char* role;  // as the message names it: "input", "output", "BMP icon", ...
-    const char* path;  // null when the role is not used in this run
+    const char* path;  // null when the role is not used in this run; "-" is a standard stream
 };
 
 // True when `a` and `b` name the same file: for existing files the same
@@ -21,3 +21,7 @@ bool sameFile(const std::string& a, const std::string& b);
 // The message for the first pair of roles that name the same file, or an
 // empty text when they all differ.
 std::string findSharedPath(const std::vector<PathRole>& roles);
+
+// True when the output `path` is the standard output: "-", or a name that
+// reaches descriptor 1 (/dev/stdout, the file the shell redirected it to).
+bool isStandardOutputName(const char* path);

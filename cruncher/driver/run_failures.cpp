@@ -50,6 +50,9 @@ void reportRunFailure(RunFailure failure, const FailureDetail& detail) {
         case RunFailure::pipeOutput:
             printError("** Error: cannot write FXE or GXB output to a pipe; use -d, or a file");
             return;
+        case RunFailure::dashOutput:
+            printError("** Error: '-' (standard output) takes bare data only; use -d, or a file name");
+            return;
         case RunFailure::selfCheck:
             printError("** Error: the crunched data does not match the input (" + detail.text + "); '" + detail.path +
                        "' left as it was..");

@@ -37,6 +37,7 @@ enum class RunFailure {
     inputTooLarge,  // `path`: larger than the one size limit
     inputChanged,   // `path` gave other bytes than it had: `text` "got of expected"
     pipeOutput,     // FXE or GXB output named a pipe
+    dashOutput,     // FXE or GXB output named "-", the standard output
     selfCheck,      // the data written for `path` does not unpack to the input: `text` says how
     framingWrite,   // (1); the reason line follows from the run
     chunkWrite,     // (2); likewise

@@ -1,8 +1,15 @@
 #include "streams/input_file.h"
 
 #include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <string>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -49,6 +56,13 @@ InputLoad readInputStream(std::FILE* file, long long expected, size_t limit, std
 
 InputLoad readInputFile(const char* path, size_t limit, std::vector<uint8_t>& bytes) {
     bytes.clear();
+    if (std::string(path) == "-") {
+#ifdef _WIN32
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+        // Read from wherever it stands: its size says nothing of what is left.
+        return readInputStream(stdin, -1, limit, bytes);
+    }
     // A folder opens like a file on some systems but has no bytes to read.
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) return failure(InputLoadResult::openFailed, EISDIR);

@@ -27,7 +27,9 @@ struct InputLoad {
     size_t expected = 0;  // changed: the size the file had when opened
 };
 
-// Reads the file at `path` whole into `bytes`, refusing more than `limit` bytes.
+// Reads the file at `path` whole into `bytes`, refusing more than `limit`
+// bytes. The name "-" is the standard input (as in gzip and xz; on Windows
+// the only way to reach it), read in binary.
 InputLoad readInputFile(const char* path, size_t limit, std::vector<uint8_t>& bytes);
 
 // Reads `file` to its end into `bytes`. `expected` is the size that a

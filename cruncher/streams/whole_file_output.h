@@ -7,8 +7,8 @@
 // SIGHUP, a closed pipe), the final path is exactly as it was before the
 // run (an older file intact, or no file) and the temporary file is gone.
 //
-// The standard output (/dev/stdout, or the file the shell redirected it
-// to) is written through descriptor 1 as it is; an output that exists and
+// The standard output ("-", /dev/stdout, or the file the shell redirected
+// it to) is written through descriptor 1 as it is; an output that exists and
 // is not a regular file (a device such as /dev/null, a pipe) cannot be
 // replaced by a rename and is written directly. A symbolic link at the
 // output's name is replaced by the new file, never written through; an
@@ -54,7 +54,7 @@ public:
     std::vector<std::string> takeWarnings();
 
 private:
-    common::OutputFiles files;
+    common::OutputFiles files{true};  // "-" is the standard output
     fwriter* openedWriter = nullptr;  // holds the stream until commit or discard
     std::string finalPath;
     int systemError = 0;

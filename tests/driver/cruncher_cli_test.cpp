@@ -91,9 +91,14 @@ TEST(CruncherCommandLine, RefusedAlgorithmsTouchNoFile) {
         std::string message;
     };
     const std::string unknown = "** Error: unknown compression algorithm..\n";
-    for (const Case& c : {Case{"1", "Sorry.. No bonus!\n"},
-                          Case{"7", unknown + "pressling: -A 7: choose 0 (FXE0), 2 (FXE2) or 3 (FXE3)\n"},
-                          Case{"-1", unknown + "pressling: -A -1: choose 0 (FXE0), 2 (FXE2) or 3 (FXE3)\n"}}) {
+    const auto choose = [](const std::string& value) {
+        return "pressling: -A " + value + ": choose 0 (FXE0), 2 (FXE2) or 3 (FXE3)\n";
+    };
+    // A value that is not digits alone is a mistake named before the usage.
+    const std::string usage = usageFor(presslingNameAsSeen());
+    for (const Case& c : {Case{"1", "Sorry.. No bonus!\n" + choose("1")}, Case{"7", unknown + choose("7")},
+                          Case{"-1", choose("-1") + usage}, Case{"3x", choose("3x") + usage},
+                          Case{" 3", choose(" 3") + usage}, Case{"", choose("") + usage}}) {
         SCOPED_TRACE(c.algorithm);
         ProgramRun run = runPressling({"-A", c.algorithm, "-d", dir.file("in"), dir.file("out")});
         EXPECT_EQ(run.status, 1);
@@ -102,6 +107,17 @@ TEST(CruncherCommandLine, RefusedAlgorithmsTouchNoFile) {
         EXPECT_EQ(readFile(dir.file("in")), input);
         EXPECT_EQ(readFile(dir.file("out")), Bytes({'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
     }
+}
+
+TEST(CruncherCommandLine, FileNameTakenAsTheAlgorithmIsNamed) {
+    // -A without its number takes the input's name as the value.
+    ScratchDir dir;
+    writeFile(dir.file("in.gxb"), randomBytes(100, 2));
+    ProgramRun run = runPressling({"-A", "in.gxb", "out.fxe"}, dir.path().string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.rfind("pressling: -A in.gxb: choose 0 (FXE0), 2 (FXE2) or 3 (FXE3)\nUsage: ", 0), 0u)
+        << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.fxe"));
 }
 
 TEST(CruncherCommandLine, EquivalentSpellingsGiveTheSameOutput) {
@@ -115,11 +131,11 @@ TEST(CruncherCommandLine, EquivalentSpellingsGiveTheSameOutput) {
     const std::vector<Case> cases = {
         {{"-d", "-A", "0", "in", "a0"}, 0},
         {{"in", "a1", "-A0", "-d"}, 0},  // options after the files
-        {{"-dA", "x", "in", "a2"}, 0},   // text without digits reads as 0
-        {{"-d", "-F", "-A", " +0", "in", "a3"}, 0},
+        {{"-dA", "00", "in", "a2"}, 0},
+        {{"-d", "-F", "-A", "0", "in", "a3"}, 0},
         {{"-gd", "-f", "-t", "title", "-A0", "in", "a4"}, 0},  // -d makes the container options idle
         {{"-d", "in", "b0"}, 2},
-        {{"-d", "-A", "2abc", "in", "b1"}, 2},
+        {{"-d", "-A", "02", "in", "b1"}, 2},
         {{"-d", "-A", "7", "-A", "2", "in", "b2"}, 2},  // the later value wins
     };
     for (const auto& c : cases) {

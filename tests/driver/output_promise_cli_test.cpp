@@ -317,4 +317,30 @@ TEST_F(OutputPromise, CrunchedFilesAsLargeAsCrunchingWritesAreRead) {
     }
 }
 
+TEST_F(OutputPromise, DashIsTheStandardInputOrOutput) {
+    ASSERT_EQ(shell("$P -d in.gxb ref.fxp && $P in.gxb ref.fxe").status, 0);
+    struct Case {
+        const char* script;
+        const char* file;
+        const char* reference;
+    };
+    for (const Case& c :
+         {Case{"cat in.gxb | $P -d - - > got", "got", "ref.fxp"}, Case{"$P -d - got < in.gxb", "got", "ref.fxp"},
+          Case{"$P -u - - < ref.fxe > got", "got", "in.gxb"},
+          Case{"cp in.gxb ./-; $P -d ./- got; rm ./-", "got", "ref.fxp"}}) {
+        SCOPED_TRACE(c.script);
+        const ProgramRun run = shell(c.script);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(file(c.file), file(c.reference));
+        EXPECT_FALSE(fs::exists(dir.path() / "-"));
+    }
+    EXPECT_NE(shell("$P -T - < ref.fxe").output.find("\n-: OK (FXE2, FXE"), std::string::npos);
+    // FXE and GXB output has a header finished after the data: bare data only.
+    const ProgramRun fxe = shell("$P in.gxb - > got");
+    EXPECT_EQ(fxe.status, 1);
+    EXPECT_NE(fxe.errors.find("** Error: '-' (standard output) takes bare data only; use -d, or a file name\n"),
+              std::string::npos)
+        << fxe.errors;
+}
+
 }  // namespace
