@@ -155,7 +155,8 @@ TEST_F(OutputPromise, InterruptDuringTheCommitEndsTheRunAfterSayingSo) {
                           Case{trace + "2 $R -s fw.bin -b bios.bin -m menu.gxb",
                                "romsplice: bios.bin and menu.gxb saved before the run was interrupted.\n"}}) {
         SCOPED_TRACE(c.script);
-        const ProgramRun run = shell("(" + c.script + ") & sleep 0.6; kill -TERM $(pgrep -P $!); wait $!");
+        const ProgramRun run =
+            shell("(" + c.script + ") & sleep 0.6; kill -TERM $(cat /proc/$!/task/$!/children); wait $!");
         EXPECT_EQ(run.status, 143) << run.output << run.errors;
         EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
         EXPECT_EQ(leftover(), "");
@@ -167,8 +168,9 @@ TEST_F(OutputPromise, InterruptDuringTheCommitEndsTheRunAfterSayingSo) {
 
 TEST_F(OutputPromise, IgnoredHangupStaysIgnored) {
     // nohup, or a shell's background job: the terminal closing does not end the run.
+    writeFile(dir.file("big.gxb"), dataFile("newlib-libm-arm-gap.gxb"));  // half a second of FXE3
     const ProgramRun run =
-        shell("(trap '' HUP; exec $P -A 3 in.gxb out.fxe) > log 2>&1 & sleep 0.05; kill -HUP $! 2>/dev/null; wait $!");
+        shell("(trap '' HUP; exec $P -A 3 big.gxb out.fxe) > log 2>&1 & sleep 0.2; kill -HUP $! 2>/dev/null; wait $!");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(shell("$P -T out.fxe").status, 0);
     EXPECT_EQ(leftover(), "");

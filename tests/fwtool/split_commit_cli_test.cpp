@@ -47,6 +47,55 @@ TEST(RomspliceSplitCommit, FailedSecondRenamePutsTheFirstFileBack) {
     EXPECT_EQ(names(dir), (std::set<std::string>{"fw.bin", "bios.bin", "menu.gxb"}));
 }
 
+TEST(RomspliceSplitCommit, FailedPutBackSaysWhereTheOlderFileIsKept) {
+    if (programsRunUnderWine() || !straceWorks()) GTEST_SKIP() << "needs strace to make the renames fail";
+    ScratchDir dir;
+    const Bytes bios = randomBytes(biosBytes, 87);
+    writeFile(dir.file("fw.bin"), makeImage(bios, randomBytes(100, 88)));
+    writeFile(dir.file("bios.bin"), Bytes{1, 1});
+    writeFile(dir.file("menu.gxb"), Bytes{2, 2});
+    const std::string trace = "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -e trace=" +
+                              std::string("rename,renameat,renameat2,unlink,unlinkat -e inject=");
+    // Every rename from the second on fails: the menu's, and putting the
+    // bios file's older version back.
+    const ProgramRun run =
+        runShell(trace + "rename,renameat,renameat2:error=EIO:when=2+ " + shellQuoted(romsplicePath()) + " -s fw.bin",
+                 dir.path().string());
+    EXPECT_EQ(run.status, failureStatus);
+    std::string backup;
+    for (const std::string& name : names(dir)) {
+        if (name.rfind(".bios.bin.", 0) == 0) backup = name;
+    }
+    ASSERT_FALSE(backup.empty()) << "the older bios file is kept";
+    EXPECT_NE(run.output.find("error: bios.bin holds the new data: its older file could not be put back (Input/output "
+                              "error) and is kept as " +
+                              backup + ".\nerror: menu.gxb left as it was.\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("bios.bin left as it was"), std::string::npos) << run.output;
+    EXPECT_EQ(readFile(dir.path() / backup), (Bytes{1, 1}));
+    EXPECT_EQ(readFile(dir.file("bios.bin")), bios);
+    EXPECT_EQ(readFile(dir.file("menu.gxb")), (Bytes{2, 2}));
+
+    // A backup that cannot be removed after a successful split: both saved,
+    // and a warning names it.
+    fs::remove(dir.path() / backup);
+    writeFile(dir.file("bios.bin"), Bytes{1, 1});
+    const ProgramRun kept =
+        runShell(trace + "unlink,unlinkat:error=EIO:when=1+ " + shellQuoted(romsplicePath()) + " -s fw.bin",
+                 dir.path().string());
+    EXPECT_EQ(kept.status, 0);
+    std::string left;
+    for (const std::string& name : names(dir)) {
+        if (name.rfind(".bios.bin.", 0) == 0) left = name;
+    }
+    ASSERT_FALSE(left.empty());
+    EXPECT_NE(kept.output.find("file: menu.gxb saved (100 bytes).\nwarning: cannot remove the backup file '" + left +
+                               "': Input/output error.\n"),
+              std::string::npos)
+        << kept.output;
+}
+
 TEST(RomspliceSplitCommit, ImageCutInsideItsMenuIsRefusedWithBothLengths) {
     ScratchDir dir;
     Bytes image = makeImage(randomBytes(biosBytes, 83), randomBytes(10000, 84));
