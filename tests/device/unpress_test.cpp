@@ -182,13 +182,16 @@ TEST(DeviceBounded, UnpacksEverySampleReadingOnlyItsBytes) {
     }
 }
 
-// The stream of newlib-libm-arm-gap.gxb cut short at byte 20000, and at a
-// few other points: refused without a read behind the cut (unpress reads
-// far past it, hundreds of kilobytes for FXE0); a header cut short too.
+// The stream of newlib-libm-arm-gap.gxb cut short at byte 20000, and at 40
+// points spread over it and a few at its edges: refused without a read
+// behind the cut (unpress reads far past it, hundreds of kilobytes for
+// FXE0); a header cut short too.
 TEST(DeviceBounded, RefusesStreamsCutShort) {
     for (int algorithm : {0, 2}) {
         const Bytes& crunched = crunchedSample("newlib-libm-arm-gap.gxb", algorithm);
-        for (size_t cut : {size_t{20000}, size_t{10}, size_t{9}, crunched.size() / 2, crunched.size() - 4}) {
+        std::vector<size_t> cuts{20000, 10, 9, crunched.size() - 4};
+        for (size_t k = 1; k < 40; ++k) cuts.push_back(crunched.size() * k / 40 + k);
+        for (size_t cut : cuts) {
             SCOPED_TRACE("FXE" + std::to_string(algorithm) + " cut at " + std::to_string(cut));
             for (int entry : {1, algorithm}) {
                 DeviceCall call;
