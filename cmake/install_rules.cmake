@@ -59,14 +59,17 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/user-readme.md DESTINATION ${PRESSLING_NOTES_DIR}
         RENAME ${PRESSLING_README_NAME})
 # On Linux the licences are in the Debian copyright file (DEP-5: every
-# part of the install and its licence, the MIT licence in full) and the
-# release history in changelog.gz, as Debian wants them in every package's
-# documentation folder (cmake/debian/*.in, the maintainer filled in).
+# part of the install and its licence, the MIT licence and the example
+# photograph's in full) and the release history in changelog.gz, as Debian
+# wants them in every package's documentation folder (cmake/debian/*.in,
+# the maintainer filled in). Windows has LICENSE and the copyright file
+# as copyright.txt.
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
 if(WIN32)
   set(PRESSLING_NOTES LICENSE NOTICES)
+  install(FILES ${PROJECT_BINARY_DIR}/debian/copyright DESTINATION ${PRESSLING_NOTES_DIR} RENAME copyright.txt)
 else()
   set(PRESSLING_NOTES NOTICES)
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
   file(STRINGS ${PROJECT_BINARY_DIR}/debian/changelog PRESSLING_CHANGELOG_TOP LIMIT_COUNT 1)
   if(NOT PRESSLING_CHANGELOG_TOP MATCHES "^pressling \\(${PROJECT_VERSION}\\) ")

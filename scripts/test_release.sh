@@ -52,8 +52,8 @@ linux_files=(bin/pressling bin/romsplice share/man/man1/pressling.1.gz share/man
   share/doc/pressling/examples/show_picture/photo-320x240.rgb555)
 windows_files=(pressling.exe romsplice.exe README.txt LICENSE.txt NOTICES.txt pressling-manual.txt
   romsplice-manual.txt formats/fxe0.md formats/fxe2.md formats/fxe3.md formats/firmware-image.md
-  licenses/gcc-runtime-copyright.txt licenses/mingw-w64-copyright.txt device/libunpress.a device/unpress.h
-  examples/show_picture/show_picture.gxb)
+  licenses/gcc-runtime-copyright.txt licenses/mingw-w64-copyright.txt copyright.txt device/libunpress.a
+  device/unpress.h examples/show_picture/show_picture.gxb examples/show_picture/photo-320x240.rgb555)
 (cd "$work" && tar xzf "$out/$linux.tar.gz" && cmake -E tar xf "$out/$windows.zip")
 for file in "${linux_files[@]}"; do [ -f "$work/$linux/$file" ] || fail "the Linux archive lacks $file"; done
 for file in "${windows_files[@]}"; do [ -f "$work/$windows/$file" ] || fail "the Windows archive lacks $file"; done
