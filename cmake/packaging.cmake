@@ -12,7 +12,7 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pressling)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "The pressling authors <pressling@localhost>")
+set(CPACK_PACKAGE_CONTACT "${PRESSLING_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "executable cruncher and firmware tool for an ARM handheld console")
 # The extended description; CPack puts the summary above it as the first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

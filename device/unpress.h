@@ -8,15 +8,25 @@
  * the same decoding loop as its stub, built for any address and with every
  * write checked: whatever the input, nothing is written outside the output
  * buffer and the working memory. The input is only read; a damaged stream
- * may make a decoder read somewhat past the crunched data, before the
- * output buffer and (FXE2) up to 1 KB past the working memory.
+ * may make unpress() read past the crunched data (as far as a few times
+ * the unpacked length), before the output buffer and (FXE2) up to 1 KB
+ * past the working memory.
+ *
+ * unpress_bounded() takes the crunched data's size as well, for data that
+ * may be damaged or cut short (loaded from the memory card, received): it
+ * never reads a byte outside [crunched, crunched + crunchedSize), nor
+ * outside the output buffer and the working memory, and returns
+ * UNPRESS_ERROR_MALFORMED where it would. Undamaged data unpacks to the
+ * same bytes as with unpress(), for a few more instructions per byte. The
+ * size may include the padding that pressling writes behind the stream.
+ * FXE3 data is not bounded yet (UNPRESS_ERROR_FORMAT).
  *
  * The functions are ARM code for ARMv4T that returns with bx, so ARM and
  * Thumb code may call them; they follow the ARM procedure call standard,
  * keep r4 to r11 and the stack 8-byte aligned, use at most 56 bytes of
- * stack and keep no state between calls. FXE2 and FXE3 point sp at their
- * working memory while they decode (exception handlers run on their own
- * banked stacks).
+ * stack (64 bytes for unpress_fxe0_bounded) and keep no state between
+ * calls. FXE2 and FXE3 point sp at their working memory while they decode
+ * (exception handlers run on their own banked stacks).
  *
  * Each returns the number of bytes written (the unpacked length), or one
  * of the negative UNPRESS_ERROR_ codes. When the unpacked length exceeds
@@ -76,12 +86,22 @@ extern "C" {
      (size_t)((const unsigned char*)(crunched))[6] << 16 | (size_t)((const unsigned char*)(crunched))[7] << 24)
 
 /* Crunched data of any of the three formats, chosen by its magic. FXE2
- * data must be 2-byte aligned, FXE3 needs no alignment. */
+ * data must be 2-byte aligned (UNPRESS_ERROR_ALIGNMENT otherwise): put
+ * `.balign 2` before its `.incbin`, or load it to an even address. FXE0
+ * and FXE3 data need no alignment. */
 int unpress(const void* crunched, void* out, size_t outCapacity, void* work);
 
 int unpress_fxe0(const void* crunched, void* out, size_t outCapacity, void* work);
 int unpress_fxe2(const void* crunched, void* out, size_t outCapacity, void* work);
 int unpress_fxe3(const void* crunched, void* out, size_t outCapacity, void* work);
+
+/* As unpress(), reading nothing outside the crunchedSize bytes at crunched
+ * (see above); work comes last. Data shorter than its 8-byte header is
+ * UNPRESS_ERROR_MALFORMED. */
+int unpress_bounded(const void* crunched, size_t crunchedSize, void* out, size_t outCapacity, void* work);
+
+int unpress_fxe0_bounded(const void* crunched, size_t crunchedSize, void* out, size_t outCapacity, void* work);
+int unpress_fxe2_bounded(const void* crunched, size_t crunchedSize, void* out, size_t outCapacity, void* work);
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,10 @@
 @ The stub keeps its tables on the stack; here sp points at the caller's
 @ working memory while a stream is decoded, and the caller's sp waits in
 @ its last words. The crunched data is read as aligned halfwords.
+@
+@ unpress_fxe2_bounded.S assembles this file again with UNPRESS_BOUNDED
+@ set: the entry takes the crunched data's size, and every chunk and the
+@ chunk word behind it must lie inside the data.
 
         .syntax unified
         .arm
@@ -21,10 +25,17 @@
         .error "UNPRESS_FXE2_WORK_BYTES in unpress.h is out of date"
     .endif
 
+.ifdef UNPRESS_BOUNDED
+        .global unpress_fxe2_bounded
+        .type   unpress_fxe2_bounded, %function
+unpress_fxe2_bounded:
+        UNPRESS_BOUNDED_ENTRY '2', fxe2_return
+.else
         .global unpress_fxe2
         .type   unpress_fxe2, %function
 unpress_fxe2:
         UNPRESS_ENTRY '2', fxe2_return
+.endif
         tst     r0, #1
         tsteq   r3, #3
         movne   r0, #UNPRESS_ERROR_ALIGNMENT
@@ -32,9 +43,14 @@ unpress_fxe2:
         str     sp, [r3, #SAVED_SP]
         mov     sp, r3
         str     r4, [sp, #LENGTH]
+.ifdef UNPRESS_BOUNDED
+        sub     r5, r8, #1                      @ a chunk word's 2 bytes
+        add     next_word, r0, #8
+.else
         add     next_word, r0, #8
         add     r5, next_word, r4, lsl #1       @ twice the length and 1 KB:
         add     r5, r5, #1024                   @ no stream is near that long
+.endif
         str     r5, [sp, #INPUT_LIMIT]
         mov     output, r1
         str     r1, [sp, #OUT_START]
@@ -55,4 +71,8 @@ fxe2_leave:
         ldr     sp, [sp, #SAVED_SP]
 fxe2_return:
         UNPRESS_RETURN
+.ifdef UNPRESS_BOUNDED
+        .size   unpress_fxe2_bounded, . - unpress_fxe2_bounded
+.else
         .size   unpress_fxe2, . - unpress_fxe2
+.endif

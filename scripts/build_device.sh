@@ -11,7 +11,8 @@ prefix=${ARM_PREFIX:-arm-none-eabi-}
 mkdir -p "$out"
 
 objects=""
-for source in unpress unpress_fxe0 unpress_fxe2 unpress_fxe3; do
+for source in unpress unpress_fxe0 unpress_fxe2 unpress_fxe3 unpress_bounded unpress_fxe0_bounded \
+        unpress_fxe2_bounded; do
     "${prefix}as" -march=armv4t -mfloat-abi=soft -I "$root/device" -I "$root/cruncher/container/stubs" \
         -o "$out/$source.o" "$root/device/$source.S"
     objects="$objects $out/$source.o"

@@ -6,13 +6,14 @@
 #   build_example.sh OUT [PRESSLING] [ALGORITHM] [PICTURE]
 # OUT receives show_picture.gxb, its ELF file, the crunched picture and
 # show_picture.sym (the addresses of its symbols). PRESSLING defaults to
-# build/release/pressling, ALGORITHM to 2, PICTURE to the 320 x 240 RGB555
-# photograph in tests/data/device (see SOURCES.md there for its licence).
+# build/release/cruncher/pressling (the build of scripts/run_sample.sh),
+# ALGORITHM to 2, PICTURE to the 320 x 240 RGB555 photograph in
+# tests/data/device (see SOURCES.md there for its licence).
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$1
-pressling=${2:-"$root/build/release/pressling"}
+pressling=${2:-"$root/build/release/cruncher/pressling"}
 algorithm=${3:-2}
 picture=${4:-"$root/tests/data/device/photo-320x240.rgb555"}
 prefix=${ARM_PREFIX:-arm-none-eabi-}

@@ -9,3 +9,5 @@ set -euo pipefail
   binutils-arm-none-eabi gcc-arm-none-eabi pkg-config clang-format git strace
 # groff renders the manual pages in their test (tests/docs).
 "$(dirname "$0")/install_packages.sh" groff-base
+# lintian judges the Debian package in the release test (scripts/test_release.sh).
+"$(dirname "$0")/install_packages.sh" lintian

@@ -6,16 +6,19 @@
 # bash completion) and packs them:
 #   pressling-<version>-linux-x86_64.tar.gz    bin/, share/man/man1/,
 #                                              share/doc/pressling/,
-#                                              share/bash-completion/
+#                                              share/bash-completion/,
+#                                              lib/arm-none-eabi/
 #   pressling-<version>-windows-x86_64.zip     flat, the manual pages as
 #                                              text, licenses/ for the
 #                                              MinGW-w64 runtime
 #   pressling_<version>_amd64.deb              the Debian package of the
 #                                              Linux install (CPack,
 #                                              cmake/packaging.cmake)
-# All three also hold the device library (device/: libunpress.a, unpress.h)
-# and the example examples/show_picture with its program show_picture.gxb,
-# built with the ARM toolchain (scripts/build_example.sh).
+# All three also hold the device library (libunpress.a, unpress.h: in
+# lib/arm-none-eabi/{lib,include} on Linux, where Debian's ARM toolchain
+# finds them, in device/ for Windows) and the example examples/show_picture
+# with its program show_picture.gxb, built with the ARM toolchain
+# (scripts/build_example.sh).
 # into build/release-packages (or the folder given as the first argument).
 # The version is the one of project() in the top CMakeLists.txt, as CMake
 # reads it (the build's cache).

@@ -465,6 +465,10 @@ std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched) {
     return out;
 }
 
+bool isFirstFxe3Model(const uint8_t* crunched, size_t size) {
+    return size > headerStart && (crunched[headerStart] & secondModelFlag) == 0;
+}
+
 std::string describeFxe3Choices(const uint8_t* crunched, size_t size) {
     if (size < headerStart + 2) return "?";
     const uint32_t length = uint32_t{crunched[4]} | (uint32_t{crunched[5]} << 8) | (uint32_t{crunched[6]} << 16) |

@@ -22,3 +22,8 @@ std::vector<uint8_t> decodeFxe3(const std::vector<uint8_t>& crunched);
 // blocks (1 byte 2, 2 bytes 3)". Reads only the header; "?" when it is
 // malformed.
 std::string describeFxe3Choices(const uint8_t* crunched, size_t size);
+
+// Whether FXE3 crunched data is of the first model, which pressling 0.6.0
+// wrote (the host decodes it, the device library of this version does
+// not). Reads only the stream header's first byte.
+bool isFirstFxe3Model(const uint8_t* crunched, size_t size);

@@ -61,13 +61,23 @@ std::string quoted(const std::string& text) {
 }
 
 // What -T could check, after "OK": FXE3 data carries a CRC-32 of the
-// program; FXE0 and FXE2 data carry no checksum.
-std::string checkedText(const CrunchedFileFacts& facts) {
+// program; FXE0 and FXE2 data carry no checksum, and bare data has no stub.
+// Bare FXE3 data of the first model (pressling 0.6.0) is for the device
+// library, which refuses it: -T says so.
+std::string checkedText(const CrunchedFileFacts& facts, const std::vector<uint8_t>& file) {
+    const bool bare = facts.layout.kind == CrunchedKind::bare;
     const std::string format = formatName(facts.layout.algorithm);
     const std::string start =
         format + ", " + kindName(facts.layout.kind) + ", " + std::to_string(facts.unpackedSize) + " bytes";
-    if (facts.layout.algorithm == 3) return start + ", CRC-32 matches";
-    return start + "; stub and structure checked; " + format + " carries no checksum";
+    if (facts.layout.algorithm == 3) {
+        if (bare && isFirstFxe3Model(file.data() + facts.layout.dataOffset, file.size() - facts.layout.dataOffset))
+            return start +
+                   ", CRC-32 matches; the first FXE3 model (pressling 0.6.0), which the device library "
+                   "does not decode: crunch the data again";
+        return start + ", CRC-32 matches";
+    }
+    return start + (bare ? "; structure checked; " : "; stub and structure checked; ") + format +
+           " carries no checksum";
 }
 
 void row(const char* name, const std::string& value) {
@@ -115,7 +125,7 @@ int runTestMode(char** files, int32_t count) {
         std::vector<uint8_t> program;
         if (fault.empty()) fault = testCrunchedFile(file, facts, program);
         if (fault.empty()) {
-            printLine(std::string(path) + ": OK (" + checkedText(facts) + ")");
+            printLine(std::string(path) + ": OK (" + checkedText(facts, file) + ")");
         } else {
             printLine(std::string(path) + ": FAILED: " + fault);
             status = exitFailure;

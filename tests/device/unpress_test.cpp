@@ -7,11 +7,16 @@
 // unpacked over it; a too small buffer is refused before any write;
 // damaged streams and FXE3 stream headers out of range never write outside
 // the output buffer and the working memory (the emulator checks every
-// write) and never run away.
+// write) and never run away; the bounded entries read nothing outside the
+// crunched bytes they are given (the emulator checks every read), on the
+// same damaged streams and on streams cut short, for at most 10 % more
+// instructions per byte; misaligned working memory and FXE2 data are
+// refused before any write.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <tuple>
@@ -136,6 +141,114 @@ INSTANTIATE_TEST_SUITE_P(Samples, DeviceRoundTrip,
                              }
                              return name;
                          });
+
+// The bounded entries on every sample, FXE0 and FXE2: through
+// unpress_bounded from ARM code into a separate buffer and through the
+// format's own entry from Thumb code in place, given exactly the crunched
+// bytes (no padding), every read checked; the same bytes as unpress, for
+// at most 10 % more instructions per byte over all samples.
+TEST(DeviceBounded, UnpacksEverySampleReadingOnlyItsBytes) {
+    for (int algorithm : {0, 2}) {
+        uint64_t bytes = 0;
+        uint64_t plain = 0;
+        uint64_t bounded = 0;
+        for (const std::string& name : samples) {
+            SCOPED_TRACE("FXE" + std::to_string(algorithm) + " " + name);
+            const Bytes input = dataFile(name);
+            const uint32_t length = static_cast<uint32_t>(input.size());
+            DeviceCall call;
+            call.crunched = crunchedSample(name, algorithm);
+            while (call.crunched.size() > 8 && call.crunched.back() == 0) call.crunched.pop_back();
+            call.capacity = length;
+            call.workBytes = workBytes(algorithm);
+            const DeviceResult unbounded = machine("arm").call(call);
+            expectUnpacked(unbounded, input);
+            call.bounded = true;
+            const DeviceResult result = machine("arm").call(call);
+            expectUnpacked(result, input);
+            bytes += length;
+            plain += unbounded.instructions;
+            bounded += result.instructions;
+            call.entry = algorithm;
+            call.capacity = ((length + 3) & ~3u) + margin(algorithm, length);
+            call.inPlace = true;
+            expectUnpacked(machine("thumb").call(call), input);
+        }
+        const double plainPerByte = static_cast<double>(plain) / static_cast<double>(bytes);
+        const double boundedPerByte = static_cast<double>(bounded) / static_cast<double>(bytes);
+        std::printf("FXE%d: unpress %.3f, unpress_bounded %.3f instructions per byte (%+.2f %%)\n", algorithm,
+                    plainPerByte, boundedPerByte, 100 * (boundedPerByte / plainPerByte - 1));
+        EXPECT_LE(boundedPerByte, 1.10 * plainPerByte) << "FXE" << algorithm;
+    }
+}
+
+// The stream of newlib-libm-arm-gap.gxb cut short at byte 20000, and at 40
+// points spread over it and a few at its edges: refused without a read
+// behind the cut (unpress reads far past it, hundreds of kilobytes for
+// FXE0); a header cut short too.
+TEST(DeviceBounded, RefusesStreamsCutShort) {
+    for (int algorithm : {0, 2}) {
+        const Bytes& crunched = crunchedSample("newlib-libm-arm-gap.gxb", algorithm);
+        std::vector<size_t> cuts{20000, 10, 9, crunched.size() - 4};
+        for (size_t k = 1; k < 40; ++k) cuts.push_back(crunched.size() * k / 40 + k);
+        for (size_t cut : cuts) {
+            SCOPED_TRACE("FXE" + std::to_string(algorithm) + " cut at " + std::to_string(cut));
+            for (int entry : {1, algorithm}) {
+                DeviceCall call;
+                call.entry = entry;
+                call.bounded = true;
+                call.crunched.assign(crunched.begin(), crunched.begin() + static_cast<std::ptrdiff_t>(cut));
+                call.capacity = static_cast<uint32_t>(dataFile("newlib-libm-arm-gap.gxb").size());
+                call.workBytes = workBytes(algorithm);
+                const DeviceResult result = machine("arm").call(call);
+                ASSERT_EQ(result.failure, "");
+                EXPECT_EQ(result.returned, errorMalformed);
+                EXPECT_TRUE(result.registersKept);
+            }
+        }
+    }
+    for (size_t size : {0, 3, 4, 7}) {
+        DeviceCall call;
+        call.bounded = true;
+        call.crunched = crunchedSample("device/shutter-11025.s8", 2);
+        call.crunched.resize(size);
+        call.capacity = 9616;
+        call.workBytes = workBytes(2);
+        const DeviceResult result = machine("arm").call(call);
+        ASSERT_EQ(result.failure, "") << size << " bytes";
+        EXPECT_EQ(result.returned, errorMalformed) << size << " bytes";
+    }
+}
+
+// What unpress_bounded does not unpack: FXE3 (no bounded decoder yet),
+// another format of ours, data that is not crunched.
+TEST(DeviceBounded, NamesDataItCannotUnpack) {
+    Bytes program = dataFile("newlib-libm-arm-gap.gxb");
+    program.resize(64);
+    const struct {
+        Bytes crunched;
+        int entry;
+        int32_t expected;
+    } cases[] = {
+        {crunchedSample("device/shutter-11025.s8", 3), 1, errorFormat},
+        {crunchedSample("device/shutter-11025.s8", 2), 0, errorFormat},
+        {crunchedSample("device/shutter-11025.s8", 0), 2, errorFormat},
+        {{'F', 'X', 'P', '1', 0, 0, 0, 0, 0xFF, 0xFF, 0, 0}, 1, errorFormat},
+        {program, 1, errorNotCrunched},
+    };
+    for (const auto& c : cases) {
+        DeviceCall call;
+        call.entry = c.entry;
+        call.bounded = true;
+        call.crunched = c.crunched;
+        call.capacity = 16384;
+        call.workBytes = workBytes(3);
+        const DeviceResult result = machine("arm").call(call);
+        ASSERT_EQ(result.failure, "");
+        EXPECT_EQ(result.returned, c.expected);
+        EXPECT_EQ(result.after, result.before);
+    }
+}
 
 // FXE3 block transforms forced to each code: the smooth tables with every
 // code in some block, in a separate buffer and in place; and a smooth
@@ -313,16 +426,47 @@ TEST_P(DeviceEdges, NamesDataItCannotUnpack) {
 INSTANTIATE_TEST_SUITE_P(Formats, DeviceEdges, testing::Values(0, 2, 3),
                          [](const testing::TestParamInfo<int>& info) { return "FXE" + std::to_string(info.param); });
 
-// FXE2 reads its stream as halfwords: an odd address is refused.
-TEST(DeviceAlignment, Fxe2RefusesAnOddAddress) {
-    DeviceCall call;
-    call.crunched = crunchedSample("device/shutter-11025.s8", 2);
-    call.capacity = 9616;
-    call.workBytes = workBytes(2);
-    call.crunchedShift = 1;
-    const DeviceResult result = machine("arm").call(call);
-    EXPECT_EQ(result.returned, errorAlignment);
-    EXPECT_EQ(result.after, result.before);
+// FXE2 and FXE3 keep words in their working memory, and FXE2 reads its
+// stream as halfwords: the working memory at every misalignment, and FXE2
+// data at an odd address, are refused through every entry before any
+// write; FXE2 data at 4n + 2 unpacks. FXE0 uses no working memory.
+TEST(DeviceAlignment, RefusesMisalignedWorkAndFxe2Data) {
+    const Bytes input = dataFile("device/shutter-11025.s8");
+    const struct {
+        int algorithm;
+        uint32_t workShift;
+        uint32_t crunchedShift;
+        bool refused;
+    } cases[] = {
+        {0, 1, 0, false}, {0, 2, 0, false}, {0, 3, 0, false}, {2, 1, 0, true}, {2, 2, 0, true}, {2, 3, 0, true},
+        {2, 0, 1, true},  {2, 0, 3, true},  {2, 0, 2, false}, {3, 1, 0, true}, {3, 2, 0, true}, {3, 3, 0, true},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [entry, bounded] :
+             std::vector<std::pair<int, bool>>{{1, false}, {c.algorithm, false}, {1, true}, {c.algorithm, true}}) {
+            if (bounded && c.algorithm == 3) continue;  // no bounded FXE3 decoder yet
+            SCOPED_TRACE("FXE" + std::to_string(c.algorithm) + ", work + " + std::to_string(c.workShift) + ", data + " +
+                         std::to_string(c.crunchedShift) + ", entry " + std::to_string(entry) +
+                         (bounded ? " bounded" : ""));
+            DeviceCall call;
+            call.entry = entry;
+            call.bounded = bounded;
+            call.crunched = crunchedSample("device/shutter-11025.s8", c.algorithm);
+            call.capacity = static_cast<uint32_t>(input.size());
+            call.workBytes = workBytes(c.algorithm);
+            call.workShift = c.workShift;
+            call.crunchedShift = c.crunchedShift;
+            const DeviceResult result = machine("arm").call(call);
+            if (c.refused) {
+                ASSERT_EQ(result.failure, "");
+                EXPECT_EQ(result.returned, errorAlignment);
+                EXPECT_EQ(result.after, result.before);
+                EXPECT_TRUE(result.registersKept);
+            } else {
+                expectUnpacked(result, input);
+            }
+        }
+    }
 }
 
 // FXE0 and FXE3 take crunched data at any address.
@@ -430,6 +574,23 @@ TEST_P(DeviceDamagedStreams, NeverWriteOutsideTheBuffers) {
             << "case " << i << " returned " << result.returned;
         ASSERT_TRUE(result.registersKept) << "case " << i;
         (result.returned >= 0 ? unpacked : refused) += 1;
+        if (algorithm == 3) continue;  // no bounded FXE3 decoder yet
+        // The same stream through the bounded entry, every read checked, and
+        // then cut short at a random length.
+        call.bounded = true;
+        call.checkReads = true;
+        for (int cut = 0; cut < 2; ++cut) {
+            if (cut == 1) call.crunched.resize(8 + next(static_cast<uint32_t>(call.crunched.size()) - 8));
+            const DeviceResult checked = machine("arm").call(call, 20000000);
+            ASSERT_EQ(checked.failure, "") << "case " << i << (cut ? " cut short" : "");
+            ASSERT_TRUE(checked.returned == static_cast<int32_t>(length) || checked.returned == errorMalformed)
+                << "case " << i << " returned " << checked.returned << (cut ? " cut short" : "");
+            ASSERT_TRUE(checked.registersKept) << "case " << i;
+            if (cut == 0 && checked.returned >= 0) {
+                ASSERT_EQ(result.returned, checked.returned) << "case " << i;
+                ASSERT_EQ(result.after, checked.after) << "case " << i;
+            }
+        }
     }
     // Most damage is seen; FXE3 has no check but its bounds.
     RecordProperty("unpacked", unpacked);

@@ -163,7 +163,7 @@ TEST_F(Edges, InterruptedRunLeavesTheOlderOutputAndNoTemporary) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             if (chdir(dir.path().c_str()) != 0) _exit(99);
-            freopen("/dev/null", "w", stdout);
+            if (freopen("/dev/null", "w", stdout) == nullptr) _exit(97);
             execl(program.c_str(), program.c_str(), "-A", "3", "in.gxb", "out.fxe", static_cast<char*>(nullptr));
             _exit(98);
         }

@@ -1,7 +1,8 @@
 // FXE3 on the command line. Files written by pressling 0.6.0 (tests/data/fxe3-0.6.0, before the
 // stream header could state transforms) stay valid: -T passes them, -l
 // lists them as FXE3 and -u gives back exactly the program they were
-// crunched from. The bare files hold the first bytes of sample inputs (ARM
+// crunched from; -T adds to bare data of the first model that the device
+// library does not decode it. The bare files hold the first bytes of sample inputs (ARM
 // code with the ARM filter, Thumb code with the Thumb filter, text with
 // none); the FXE file is the sample program with a gap. -l shows the
 // choices that a stream header states.
@@ -39,6 +40,11 @@ TEST(Fxe3OldFiles, TestListAndUnpackToTheirPrograms) {
         EXPECT_NE(test.output.find("OK (FXE3, " + std::string(file.kind) + ", " + std::to_string(file.bytes)),
                   std::string::npos)
             << test.output;
+        // Bare data is for the device library, which refuses the first model.
+        const std::string refused =
+            "CRC-32 matches; the first FXE3 model (pressling 0.6.0), which the device library does not decode: "
+            "crunch the data again)\n";
+        EXPECT_EQ(test.output.ends_with(refused), std::string(file.kind) == "bare") << test.output;
 
         const ProgramRun list = runPressling({"-l", path});
         EXPECT_EQ(list.status, 0) << list.errors;

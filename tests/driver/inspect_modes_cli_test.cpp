@@ -199,8 +199,8 @@ TEST(InspectModes, TestSaysWhatItCouldCheck) {
     const std::vector<Case> cases = {
         {{"-A", "3"}, "out: OK (FXE3, FXE, 20000 bytes, CRC-32 matches)\n"},
         {{"-A", "2", "-g"}, "out: OK (FXE2, GXB, 20000 bytes; stub and structure checked; FXE2 carries no checksum)\n"},
-        {{"-A", "0", "-d"},
-         "out: OK (FXE0, bare, 20000 bytes; stub and structure checked; FXE0 carries no checksum)\n"},
+        {{"-A", "0", "-d"}, "out: OK (FXE0, bare, 20000 bytes; structure checked; FXE0 carries no checksum)\n"},
+        {{"-A", "3", "-d"}, "out: OK (FXE3, bare, 20000 bytes, CRC-32 matches)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

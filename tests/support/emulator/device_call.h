@@ -1,7 +1,8 @@
 // Calling the device library (libunpress.a) on the emulated handheld, as a
 // program for the handheld calls it: a small caller (tests/device/caller,
 // built for ARM and for Thumb and linked with the library) reads a call
-// block, calls unpress or one of unpress_fxe0/2/3 and hands the result to
+// block, calls unpress, unpress_bounded or one of the formats' entries
+// (unpress_fxe0/2/3, unpress_fxe0/2_bounded) and hands the result to
 // SWI 0x05. The machine allows writes only to the output buffer, the
 // declared working memory and the top 64 KB of RAM (the caller's stack), so
 // that every write of the library outside them fails the run, and reads
@@ -17,15 +18,18 @@
 #include "support/emulator/arm_machine.h"
 
 struct DeviceCall {
-    int entry = 1;  // 0, 2, 3: unpress_fxe0/2/3; 1: unpress
+    int entry = 1;         // 0, 2, 3: unpress_fxe0/2/3; 1: unpress
+    bool bounded = false;  // unpress_bounded, unpress_fxe0/2_bounded instead
     std::vector<uint8_t> crunched;
     uint32_t capacity = 0;       // of the output buffer
     uint32_t workBytes = 0;      // working memory passed (and writable)
     bool inPlace = false;        // the crunched data ends the output buffer
     uint32_t crunchedShift = 0;  // bytes added to the crunched data's 4-aligned address
+    uint32_t workShift = 0;      // bytes added to the working memory's 4-aligned address
     // Reads allowed only in the caller, its call block, the crunched data
-    // (up to its padding), the output buffer, the working memory and the
-    // stack; off for damaged streams, which may read anywhere.
+    // (up to its padding; a bounded call exactly its bytes), the output
+    // buffer, the working memory and the stack; off for damaged streams,
+    // which unpress may read anywhere.
     bool checkReads = true;
 };
 
