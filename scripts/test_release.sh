@@ -123,10 +123,10 @@ completion=$(bash --norc --noprofile -c 'source "$1/pressling" && source "$1/rom
   "$prefix/share/bash-completion/completions") || true
 [ "$(wc -l <<<"$completion")" = 2 ] || fail "the installed completion does not load: $completion"
 
-# The device library where the ARM toolchain looks by itself. A handheld
-# program is freestanding (-nostdlib, and _start of its own): the C library
-# for ARM (libnewlib-arm-none-eabi) is not needed, and when it is installed
-# the plain command links as well.
+# The device library where the ARM toolchain looks by itself: a
+# freestanding program (-nostdlib, and _start of its own) links with it, and
+# so does a plain program with the C library for ARM (newlib, installed with
+# the test set-up), by the command the README gives.
 device_flags=()
 if [ "$prefix" != /usr ]; then
   device_flags=(-I "$prefix/lib/arm-none-eabi/include" -L "$prefix/lib/arm-none-eabi/lib")
@@ -142,9 +142,15 @@ if in_work arm-none-eabi-gcc -mcpu=arm9tdmi -nostdlib "${device_flags[@]}" main.
 else
   fail "arm-none-eabi-gcc -mcpu=arm9tdmi main.c -lunpress does not build against the installed package"
 fi
-if [ -e /usr/lib/arm-none-eabi/lib/crt0.o ] && [ "$prefix" = /usr ]; then
-  in_work arm-none-eabi-gcc -mcpu=arm9tdmi main.c -lunpress -o main-newlib.elf ||
-    fail "arm-none-eabi-gcc -mcpu=arm9tdmi main.c -lunpress (with newlib) does not build"
+if [ "$prefix" = /usr ]; then
+  mkdir -p "$work/plain"
+  # No system beneath a handheld program: it says what ending the program does.
+  printf '%s\n' '#include <unpress.h>' 'static unsigned char out[16];' \
+    'int main(void) { return unpress("FXP0", out, sizeof out, 0); }' \
+    'void _exit(int status) { (void)status; for (;;) {} }' >"$work/plain/main.c"
+  (cd "$work/plain" && arm-none-eabi-gcc -mcpu=arm9tdmi main.c -lunpress) ||
+    fail "arm-none-eabi-gcc -mcpu=arm9tdmi main.c -lunpress does not build against the installed package"
+  arm-none-eabi-nm "$work/plain/a.out" | grep -q ' T unpress_fxe0$' || fail "a.out does not hold the library's unpress_fxe0"
 fi
 # The example, built as its README says, is the program the package holds.
 example=$prefix/share/doc/pressling/examples/show_picture

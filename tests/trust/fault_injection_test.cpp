@@ -96,15 +96,8 @@ TEST(FaultInjection, EveryFailingCallKeepsThePromise) {
         ASSERT_EQ(reference.size(), scenario.outputs.size()) << "an undisturbed run fails";
         const std::string folder = (scratch.path() / "run").string();
 
-        std::vector<std::string> counting = {"/usr/bin/strace",
-                                             "-f",
-                                             "-qq",
-                                             "--seccomp-bpf",
-                                             "-o",
-                                             (scratch.path() / "calls.log").string(),
-                                             "-e",
-                                             std::string("trace=") + tracedCalls,
-                                             scenario.program};
+        std::vector<std::string> counting = straceCommand(tracedCalls, "", (scratch.path() / "calls.log").string());
+        counting.push_back(scenario.program);
         counting.insert(counting.end(), scenario.arguments.begin(), scenario.arguments.end());
         prepareFolder(scenario, folder);
         ASSERT_EQ(runInFolder(counting, folder).status, 0);
@@ -114,17 +107,8 @@ TEST(FaultInjection, EveryFailingCallKeepsThePromise) {
             const int skipped = counts.loader.count(call) != 0 ? counts.loader.at(call) : 0;
             for (const int number : callNumbers(total, skipped)) {
                 for (const char* error : errorsFor(call)) {
-                    std::vector<std::string> argv = {
-                        "/usr/bin/strace",
-                        "-f",
-                        "-qq",
-                        "--seccomp-bpf",
-                        "-o",
-                        "/dev/null",
-                        "-e",
-                        "trace=" + call,
-                        "-e",
-                        "inject=" + call + ":error=" + error + ":when=" + std::to_string(number)};
+                    std::vector<std::string> argv =
+                        straceCommand(call, call + ":error=" + error + ":when=" + std::to_string(number));
                     argv.push_back(scenario.program);
                     argv.insert(argv.end(), scenario.arguments.begin(), scenario.arguments.end());
                     prepareFolder(scenario, folder);

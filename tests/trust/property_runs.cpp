@@ -176,6 +176,17 @@ RunEnd runInFolder(const std::vector<std::string>& argv, const std::string& fold
     return end;
 }
 
+std::vector<std::string> straceCommand(const std::string& traced, const std::string& injection,
+                                       const std::string& log) {
+    std::vector<std::string> command = {"/usr/bin/strace", "-f", "-qq", "--seccomp-bpf", "-o", log, "-e",
+                                        "trace=" + traced};
+    if (!injection.empty()) {
+        command.push_back("-e");
+        command.push_back("inject=" + injection);
+    }
+    return command;
+}
+
 void prepareFolder(const Scenario& scenario, const std::string& folder) {
     std::error_code ignored;
     fs::remove_all(folder, ignored);

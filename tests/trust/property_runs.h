@@ -49,6 +49,12 @@ struct RunEnd {
 RunEnd runInFolder(const std::vector<std::string>& argv, const std::string& folder, long signalAfterMicroseconds = -1,
                    int signalNumber = 0, int signalTarget = 0);
 
+// strace (which must work here: straceWorks) following every process, with
+// its seccomp filter, writing its log to `log`, tracing the system calls
+// `traced` and, when `injection` is not empty, "-e inject=<injection>".
+std::vector<std::string> straceCommand(const std::string& traced, const std::string& injection,
+                                       const std::string& log = "/dev/null");
+
 // A fresh folder holding the scenario's inputs and older outputs.
 void prepareFolder(const Scenario& scenario, const std::string& folder);
 

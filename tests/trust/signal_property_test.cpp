@@ -81,16 +81,7 @@ TEST(SignalProperty, RomspliceKeepsThePromiseWhateverTheMoment) {
     if (programsRunUnderWine() || !straceWorks()) GTEST_SKIP() << "needs strace to slow the run down";
     SignalCase signalCase;
     const char* calls = "openat,write,fsync,rename,renameat,renameat2,link,linkat,unlink,unlinkat,close";
-    signalCase.prefix = {"/usr/bin/strace",
-                         "-f",
-                         "-qq",
-                         "--seccomp-bpf",
-                         "-o",
-                         "/dev/null",
-                         "-e",
-                         std::string("trace=") + calls,
-                         "-e",
-                         std::string("inject=") + calls + ":delay_exit=5000"};
+    signalCase.prefix = straceCommand(calls, std::string(calls) + ":delay_exit=5000");
     Scenario& scenario = signalCase.scenario;
     scenario.name = "romsplice split";
     scenario.program = romsplicePath();
