@@ -21,7 +21,7 @@
         .include "stub_frame.inc"
         .include "fxe3_core.inc"
 
-        .equ    STUB_LENGTH, 1792
+        .equ    STUB_LENGTH, 2048
 
         .global _start
         STUB_HEADER STUB_LENGTH
