@@ -13,7 +13,7 @@
         .include "unpress_entry.inc"
         .include "fxe3_core.inc"
 
-@ Words behind the decoder's variables (END to TREES), then the copy
+@ Words behind the decoder's variables (END to END_LESS_2), then the copy
 @ of the block transform table (a byte per block of at least 8 KB of at
 @ most 8 MB).
         .equ    SAVED_SP, 56                    @ the caller's sp
