@@ -40,6 +40,7 @@ unpress_fxe3:
         add     r1, r1, r4                      @ END
 
         FXE3_STREAM
+        FXE3_UNDO
 
 fxe3_done:
         ldr     r0, [sp, #LENGTH]

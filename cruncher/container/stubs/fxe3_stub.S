@@ -32,6 +32,7 @@
         ldr     r1, [r8, #-4]
         add     r1, r2, r1              @ END
         FXE3_STREAM
+        FXE3_UNDO
 
 fxe3_done:
 run_program:
