@@ -82,6 +82,9 @@ int unpress(const void* crunched, void* out, size_t outCapacity, void* work);
 int unpress_fxe0(const void* crunched, void* out, size_t outCapacity, void* work);
 int unpress_fxe2(const void* crunched, void* out, size_t outCapacity, void* work);
 int unpress_fxe3(const void* crunched, void* out, size_t outCapacity, void* work);
+/* unpress_fxe3 that reads nothing outside [crunched, crunched + crunchedSize)
+ * and returns UNPRESS_ERROR_MALFORMED for data that would make it. */
+int unpress_fxe3_bounded(const void* crunched, size_t crunchedSize, void* out, size_t outCapacity, void* work);
 
 #ifdef __cplusplus
 }

@@ -13,7 +13,9 @@
 // kind of data, at most 65 (aim 55) over its corpus, which also holds the
 // data-heavy game and the program of tables, whose block transforms its
 // stub undoes. The library at most 10 % above the stub over the corpus, its
-// code at most 256 bytes above the stub. Stub lengths: FXE0 at most 1024
+// code at most 256 bytes above the stub (unpress_fxe3's member also holds
+// unpress_fxe3_bounded, the decoder assembled a second time, whose
+// figures, lib3b, may be at most 10 % above unpress_fxe3's). Stub lengths: FXE0 at most 1024
 // bytes (aim 600), FXE2 at most 744, FXE3 at most 2048. FXE0 and FXE2 stub
 // output comes from pressling -g; FXE3 stub output is built in-process from
 // the engine's stream and the stub, framed as pressling frames it.
@@ -151,16 +153,24 @@ Count runStub(int algorithm, const Sample& sample, std::map<uint32_t, uint64_t>*
     return {result.run.instructions, sample.bytes.size(), true};
 }
 
-Count runLibrary(DeviceMachine& device, int algorithm, const Sample& sample, std::map<uint32_t, uint64_t>* blocks,
-                 bool& allPassed) {
+// The library on `crunched` (of `algorithm`; with `bounded`, through
+// unpress_fxe3_bounded, entry 13 of the test caller, given the size).
+Count runLibrary(DeviceMachine& device, int algorithm, const Sample& sample, const Bytes& crunched,
+                 std::map<uint32_t, uint64_t>* blocks, bool& allPassed, bool bounded = false) {
     DeviceCall call;
-    call.crunched = crunchedData(algorithm, sample.bytes);
+    call.crunched = crunched;
+    if (bounded) {
+        call.entry = 13;
+        call.crunchedSize = static_cast<uint32_t>(crunched.size());
+    }
     call.capacity = static_cast<uint32_t>(sample.bytes.size());
     call.workBytes = fxe3WorkBytes;
     const DeviceResult result = device.call(call, 400000000, blocks);
     const bool exact = result.failure.empty() && result.returned == static_cast<int32_t>(sample.bytes.size()) &&
                        std::equal(sample.bytes.begin(), sample.bytes.end(), result.after.begin());
-    if (!exact) std::printf("  FXE%d library did NOT unpack %s exactly\n", algorithm, sample.name.c_str());
+    if (!exact)
+        std::printf("  FXE%d library%s did NOT unpack %s exactly\n", algorithm, bounded ? " (bounded)" : "",
+                    sample.name.c_str());
     allPassed = allPassed && exact;
     return {result.instructions, sample.bytes.size(), true};
 }
@@ -203,6 +213,9 @@ int main(int argc, char** argv) {
     std::map<int, std::vector<Count>> library;
     std::map<int, Count> stubCorpus;
     std::map<int, Count> libraryCorpus;
+    // unpress_fxe3_bounded, beside them.
+    std::vector<Count> boundedLibrary(all.size());
+    Count boundedCorpus;
     DeviceMachine device(deviceCaller("arm"));
     for (int algorithm : {0, 2, 3}) {
         stub[algorithm].resize(all.size());
@@ -216,16 +229,21 @@ int main(int argc, char** argv) {
                     runStub(algorithm, sample, profile && inCorpus ? &stubBlocks[algorithm] : nullptr, allPassed);
                 if (inCorpus) add(stubCorpus[algorithm], stub[algorithm][i]);
             }
-            library[algorithm][i] = runLibrary(device, algorithm, sample,
+            const Bytes crunched = crunchedData(algorithm, sample.bytes);
+            library[algorithm][i] = runLibrary(device, algorithm, sample, crunched,
                                                profile && inCorpus ? &libraryBlocks[algorithm] : nullptr, allPassed);
             if (inCorpus) add(libraryCorpus[algorithm], library[algorithm][i]);
+            if (algorithm == 3) {
+                boundedLibrary[i] = runLibrary(device, algorithm, sample, crunched, nullptr, allPassed, true);
+                if (inCorpus) add(boundedCorpus, boundedLibrary[i]);
+            }
         }
     }
 
     std::printf("ARM instructions per output byte, FXE3 target %g (aim 80) for each, corpus %g (aim 55)\n", fxe3Target,
                 fxe3CorpusTarget);
-    std::printf("%-28s %8s | %7s %7s %7s | %7s %7s %7s %8s\n", "program or data", "bytes", "stub0", "stub2", "stub3",
-                "lib0", "lib2", "lib3", "lib3/st3");
+    std::printf("%-28s %8s | %7s %7s %7s | %7s %7s %7s %8s | %7s\n", "program or data", "bytes", "stub0", "stub2",
+                "stub3", "lib0", "lib2", "lib3", "lib3/st3", "lib3b");
     for (size_t i = 0; i < all.size(); ++i) {
         const double fxe3 = std::max(stub[3][i].perByte(), library[3][i].perByte());
         const bool fxe0Over = stub[0][i].ran && stub[0][i].perByte() > fxe0Target;
@@ -235,10 +253,10 @@ int main(int argc, char** argv) {
             std::snprintf(text, sizeof text, "%+.1f%%", 100 * (library[3][i].perByte() / stub[3][i].perByte() - 1));
             ratio = text;
         }
-        std::printf("%-28s %8zu | %7s %7s %7s | %7s %7s %7s %8s%s%s\n", all[i].name.c_str(), all[i].bytes.size(),
+        std::printf("%-28s %8zu | %7s %7s %7s | %7s %7s %7s %8s | %7s%s%s\n", all[i].name.c_str(), all[i].bytes.size(),
                     figure(stub[0][i]).c_str(), figure(stub[2][i]).c_str(), figure(stub[3][i]).c_str(),
                     figure(library[0][i]).c_str(), figure(library[2][i]).c_str(), figure(library[3][i]).c_str(),
-                    ratio.c_str(), fxe3 > fxe3Target ? "  (FXE3 ABOVE TARGET)" : "",
+                    ratio.c_str(), figure(boundedLibrary[i]).c_str(), fxe3 > fxe3Target ? "  (FXE3 ABOVE TARGET)" : "",
                     fxe0Over ? "  (FXE0 ABOVE TARGET)" : "");
     }
     const double corpusRatio = stubCorpus[3].ran ? libraryCorpus[3].perByte() / stubCorpus[3].perByte() - 1 : 0;
@@ -249,6 +267,12 @@ int main(int argc, char** argv) {
                 stubCorpus[2].perByte() > fxe2CorpusTarget ? "  (FXE2 ABOVE TARGET)" : "",
                 corpusRatio > 0.10 ? "  (LIBRARY ABOVE TARGET +10 %)" : "");
     std::printf("(corpus: the four newlib programs; for FXE3 also the game and the tables)\n");
+    if (boundedCorpus.ran) {
+        const double boundedRatio = boundedCorpus.perByte() / libraryCorpus[3].perByte() - 1;
+        std::printf(
+            "unpress_fxe3_bounded (lib3b) over the corpus: %.2f, %+.1f %% against unpress_fxe3 (target +10 %%)%s\n",
+            boundedCorpus.perByte(), 100 * boundedRatio, boundedRatio > 0.10 ? "  (ABOVE TARGET)" : "");
+    }
     if (profile) {
         for (int algorithm : algorithms) {
             printProfile(stubBlocks[algorithm], stubCorpus[algorithm].instructions, stubCorpus[algorithm].bytes,
@@ -265,9 +289,12 @@ int main(int argc, char** argv) {
     for (int algorithm : {0, 2, 3}) {
         const auto found = sizes.find("unpress_fxe" + std::to_string(algorithm));
         const int size = found == sizes.end() ? -1 : found->second;
-        std::printf("library FXE%d: %d code bytes (stub %d, target %d), working memory %d bytes%s\n", algorithm, size,
-                    stubLengths[algorithm], stubLengths[algorithm] + 256, workBytes[algorithm],
-                    size > stubLengths[algorithm] + 256 ? "  (ABOVE TARGET)" : "");
+        // FXE3's member holds the decoder twice: unpress_fxe3 and unpress_fxe3_bounded.
+        const int copies = algorithm == 3 ? 2 : 1;
+        std::printf("library FXE%d: %d code bytes%s (stub %d, target %d), working memory %d bytes%s\n", algorithm, size,
+                    copies == 2 ? " with the bounded decoder" : "", stubLengths[algorithm],
+                    copies * (stubLengths[algorithm] + 256), workBytes[algorithm],
+                    size > copies * (stubLengths[algorithm] + 256) ? "  (ABOVE TARGET)" : "");
     }
     if (sizes.count("unpress") != 0) std::printf("library dispatcher unpress: %d code bytes\n", sizes.at("unpress"));
     std::printf("stub lengths: FXE0 %d bytes (target 1024), FXE2 %d bytes (target 744), FXE3 %d bytes (target 2048)\n",

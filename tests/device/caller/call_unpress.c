@@ -8,11 +8,12 @@
 #define CALL_BLOCK 0x0C0F0000u
 
 struct call {
-    uint32_t entry; /* 0, 2, 3: unpress_fxe0/2/3; anything else: unpress */
+    uint32_t entry; /* 0, 2, 3: unpress_fxe0/2/3; 13: unpress_fxe3_bounded; anything else: unpress */
     const void* crunched;
     void* out;
     uint32_t capacity;
     void* work;
+    uint32_t crunched_size; /* for the bounded entry */
 };
 
 int call_unpress(void) {
@@ -21,6 +22,8 @@ int call_unpress(void) {
         case 0: return unpress_fxe0(call->crunched, call->out, call->capacity, call->work);
         case 2: return unpress_fxe2(call->crunched, call->out, call->capacity, call->work);
         case 3: return unpress_fxe3(call->crunched, call->out, call->capacity, call->work);
+        case 13:
+            return unpress_fxe3_bounded(call->crunched, call->crunched_size, call->out, call->capacity, call->work);
         default: return unpress(call->crunched, call->out, call->capacity, call->work);
     }
 }

@@ -30,17 +30,19 @@ DeviceResult DeviceMachine::call(const DeviceCall& call, uint64_t instructionLim
     const uint32_t crunchedAt =
         (call.inPlace ? output + call.capacity - paddedSize : crunched) + (call.inPlace ? 0 : call.crunchedShift);
     machine->write(0x0C000000, image);
-    machine->write(callBlock, words({static_cast<uint32_t>(call.entry), crunchedAt, output, call.capacity, work}));
+    machine->write(callBlock, words({static_cast<uint32_t>(call.entry), crunchedAt, output, call.capacity, work,
+                                     call.crunchedSize}));
     machine->write(crunchedAt, call.crunched);
 
     machine->forgetAllowedRanges();
     machine->allowWrites({output, output + call.capacity});
     machine->allowWrites({work, work + call.workBytes});
     machine->allowWrites({stackBottom, ArmMachine::ramBase + ArmMachine::ramSize});
-    if (call.checkReads) {
+    const bool bounded = call.entry == 13;
+    if (call.checkReads || bounded) {
         machine->allowReads({ArmMachine::ramBase, ArmMachine::ramBase + static_cast<uint32_t>(image.size())});
-        machine->allowReads({callBlock, callBlock + 20});
-        machine->allowReads({crunchedAt, crunchedAt + paddedSize});
+        machine->allowReads({callBlock, callBlock + 24});
+        machine->allowReads({crunchedAt, crunchedAt + (bounded ? call.crunchedSize : paddedSize)});
         machine->allowReads({output, output + call.capacity});
         machine->allowReads({work, work + call.workBytes});
         machine->allowReads({stackBottom, ArmMachine::ramBase + ArmMachine::ramSize});

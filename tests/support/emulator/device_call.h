@@ -17,7 +17,7 @@
 #include "support/emulator/arm_machine.h"
 
 struct DeviceCall {
-    int entry = 1;  // 0, 2, 3: unpress_fxe0/2/3; 1: unpress
+    int entry = 1;  // 0, 2, 3: unpress_fxe0/2/3; 13: unpress_fxe3_bounded; 1: unpress
     std::vector<uint8_t> crunched;
     uint32_t capacity = 0;       // of the output buffer
     uint32_t workBytes = 0;      // working memory passed (and writable)
@@ -27,6 +27,9 @@ struct DeviceCall {
     // (up to its padding), the output buffer, the working memory and the
     // stack; off for damaged streams, which may read anywhere.
     bool checkReads = true;
+    // For the bounded entry: the crunchedSize passed, and then the crunched
+    // bytes that may be read, whatever checkReads says.
+    uint32_t crunchedSize = 0;
 };
 
 struct DeviceResult {
