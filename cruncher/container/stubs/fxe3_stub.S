@@ -12,8 +12,12 @@
 @ Bits are decoded with the range normalised before each bit instead of
 @ after it: the same bits come out, and the decoder reads no byte that a
 @ decoder normalising afterwards would not read, so it never looks past the
-@ stream. Trees walk with r7 = 2m, the byte offset of probability m from
-@ the tree's base in r11.
+@ stream. Bits cost no call where they are many: a literal's bits while
+@ they follow the match byte have a loop of their own, and every tree (the
+@ rest of a literal, lengths, distances) walks with r7 = 2m - R, the byte
+@ offset of probability m from r11 = its base + R for a tree of R / 2
+@ leaves, which ends the tree by its sign; each way of a bit has its own
+@ path, so no update runs as skipped conditional instructions.
 
         .syntax unified
         .arm
