@@ -21,19 +21,21 @@ namespace {
 constexpr int32_t errorMalformed = -4;  // UNPRESS_ERROR_MALFORMED
 constexpr int boundedEntry = 13;        // the test caller's entry number
 
-DeviceMachine& machine() {
+DeviceMachine& machine(const std::string& state = "arm") {
     static DeviceMachine arm(deviceCaller("arm"));
-    return arm;
+    static DeviceMachine thumb(deviceCaller("thumb"));
+    return state == "thumb" ? thumb : arm;
 }
 
-DeviceResult unpress(const Bytes& crunched, uint32_t capacity, int entry, uint32_t crunchedSize = 0) {
+DeviceResult unpress(const Bytes& crunched, uint32_t capacity, int entry, uint32_t crunchedSize = 0,
+                     const std::string& state = "arm") {
     DeviceCall call;
     call.entry = entry;
     call.crunched = crunched;
     call.capacity = capacity;
     call.workBytes = 46144;
     call.crunchedSize = crunchedSize;
-    return machine().call(call);
+    return machine(state).call(call);
 }
 
 // Inputs whose streams take every part of the stream header: none but the
@@ -69,6 +71,17 @@ TEST(DeviceFxe3Bounded, UndamagedStreamsUnpackAsUnpressFxe3FromTheBytesRead) {
         const DeviceResult plain = unpress(crunched, capacity, 3);
         ASSERT_EQ(plain.failure, "");
         ASSERT_EQ(plain.returned, static_cast<int32_t>(capacity));
+        // From Thumb code as from ARM code, also when the size is below
+        // the magic, the length word and the stream header.
+        const DeviceResult fromThumb =
+            unpress(crunched, capacity, boundedEntry, static_cast<uint32_t>(crunched.size()), "thumb");
+        EXPECT_EQ(fromThumb.failure, "");
+        EXPECT_TRUE(fromThumb.registersKept);
+        EXPECT_EQ(fromThumb.returned, static_cast<int32_t>(capacity));
+        const DeviceResult tooShort = unpress(crunched, capacity, boundedEntry, 9, "thumb");
+        EXPECT_EQ(tooShort.failure, "");
+        EXPECT_TRUE(tooShort.registersKept);
+        EXPECT_EQ(tooShort.returned, errorMalformed);
         // Down from the whole crunched data to the first size that is short.
         uint32_t size = static_cast<uint32_t>(crunched.size());
         DeviceResult bounded = unpress(crunched, capacity, boundedEntry, size);
