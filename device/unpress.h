@@ -19,7 +19,6 @@
  * UNPRESS_ERROR_MALFORMED where it would. Undamaged data unpacks to the
  * same bytes as with unpress(), for a few more instructions per byte. The
  * size may include the padding that pressling writes behind the stream.
- * FXE3 data is not bounded yet (UNPRESS_ERROR_FORMAT).
  *
  * The functions are ARM code for ARMv4T that returns with bx, so ARM and
  * Thumb code may call them; they follow the ARM procedure call standard,
@@ -102,6 +101,7 @@ int unpress_bounded(const void* crunched, size_t crunchedSize, void* out, size_t
 
 int unpress_fxe0_bounded(const void* crunched, size_t crunchedSize, void* out, size_t outCapacity, void* work);
 int unpress_fxe2_bounded(const void* crunched, size_t crunchedSize, void* out, size_t outCapacity, void* work);
+int unpress_fxe3_bounded(const void* crunched, size_t crunchedSize, void* out, size_t outCapacity, void* work);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,6 @@
 @ unpress_bounded (device/unpress.h): picks the bounded decoder by the
 @ magic of the crunched data, once its size shows that the magic is there,
-@ and hands the call on as it came. FXE3 has no bounded decoder yet.
+@ and hands the call on as it came.
 
         .syntax unified
         .arm
@@ -18,9 +18,11 @@ unpress_bounded:
         beq     unpress_fxe0_bounded
         cmp     r12, #'2'
         beq     unpress_fxe2_bounded
+        cmp     r12, #'3'
+        beq     unpress_fxe3_bounded
         ldrb    r12, [r0]                       @ not ours at all, or a format
-        cmp     r12, #'F'                       @ of ours without a bounded
-        ldrbeq  r12, [r0, #1]                   @ decoder
+        cmp     r12, #'F'                       @ of ours that this library
+        ldrbeq  r12, [r0, #1]                   @ does not know
         cmpeq   r12, #'X'
         ldrbeq  r12, [r0, #2]
         cmpeq   r12, #'P'

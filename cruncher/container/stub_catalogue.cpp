@@ -24,6 +24,8 @@ std::optional<StubImage> stubImageFor(int algorithm, size_t length) {
     if (current && static_cast<size_t>(current->length) == length) return current;
     if (algorithm == 3 && length == sizeof(fxe3StubImage060))
         return StubImage{fxe3StubImage060, static_cast<int32_t>(sizeof(fxe3StubImage060))};
+    if (algorithm == 3 && length == sizeof(fxe3StubImage070))
+        return StubImage{fxe3StubImage070, static_cast<int32_t>(sizeof(fxe3StubImage070))};
     return std::nullopt;
 }
 

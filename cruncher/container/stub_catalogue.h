@@ -17,8 +17,8 @@ struct StubImage {
 };
 
 // The stub of algorithm 0, 2 or 3 that is `length` bytes long: this
-// version's, or an earlier version's whose files stay valid (the FXE3 stub
-// of 0.6.0); nothing for any other number or length.
+// version's, or an earlier version's whose files stay valid (the FXE3 stubs
+// of 0.6.0 and 0.7.0); nothing for any other number or length.
 std::optional<StubImage> stubImageFor(int algorithm, size_t length);
 
 // True when a stub's parameter word starts at `offset`.

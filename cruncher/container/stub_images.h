@@ -12,9 +12,9 @@ inline constexpr uint32_t fxe0StubCrc32 = 0x9ebf6063;
 extern const uint8_t fxe2StubImage[744];
 extern const int32_t fxe2StubLength;
 inline constexpr uint32_t fxe2StubCrc32 = 0xa4b32dc4;
-extern const uint8_t fxe3StubImage[1792];
+extern const uint8_t fxe3StubImage[2048];
 extern const int32_t fxe3StubLength;
-inline constexpr uint32_t fxe3StubCrc32 = 0xdde68763;
+inline constexpr uint32_t fxe3StubCrc32 = 0x43e27d97;
 
 // Stub offsets of the parameter words (B = data start, C = crunched size).
 // data_start_word: B, where the crunched data starts (fixed by the stub length)

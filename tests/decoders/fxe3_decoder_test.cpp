@@ -324,3 +324,39 @@ TEST(Fxe3Decoder, StatedBlockSize) {
               std::string::npos);
     EXPECT_NE(describeFxe3Choices(stated.data(), stated.size()).find("blocks of 64 KB: 1 delta 1"), std::string::npos);
 }
+
+// Block transforms are for programs of 1 byte to 8 MB (what the handheld
+// holds): a stream of exactly 8 MB with a table decodes, one of a byte more
+// is refused. Both are crafted (a literal, then 273-byte rep0 matches over
+// zeros, the first of 1024 or 1025 blocks of 8 KB with code 1), so no 8 MB
+// crunch is needed; a decoder whose limit moved by a byte would refuse what
+// the engine writes for an 8 MB program, or accept what no engine writes.
+TEST(Fxe3Decoder, BlockTablesUpToExactlyEightMegabytes) {
+    const auto zerosWithTable = [](uint32_t length) {
+        const Settings s{0, 0, 0, 0};
+        const uint32_t blocks = (length + 8191) >> 13;
+        Bytes stream = {static_cast<uint8_t>(s.firstByte() | 0x50), s.headerByte(), 13, 1};
+        stream.insert(stream.end(), blocks - 1, 0);
+        const Bytes data(length, 0);
+        ItemCoder coder(s, data.data(), stream);
+        coder.literal(0);
+        coder.match(1, 0, 273);
+        for (uint32_t pos = 274; pos < length;) {
+            const uint32_t len = std::min(273u, length - pos);
+            if (len == 1) {
+                coder.shortRep(pos);
+            } else {
+                coder.rep(pos, 0, len);
+            }
+            pos += len;
+        }
+        coder.finish();
+        appendChecksum(stream, data.data(), length);
+        return frameFxe3(stream, length);
+    };
+    const uint32_t limit = 8u << 20;
+    const Bytes atLimit = decodeFxe3(zerosWithTable(limit));
+    EXPECT_EQ(atLimit.size(), limit);
+    EXPECT_TRUE(std::all_of(atLimit.begin(), atLimit.end(), [](uint8_t b) { return b == 0; }));
+    expectFault(zerosWithTable(limit + 1), "block transforms for a length of 8388609");
+}

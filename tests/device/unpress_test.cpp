@@ -220,8 +220,8 @@ TEST(DeviceBounded, RefusesStreamsCutShort) {
     }
 }
 
-// What unpress_bounded does not unpack: FXE3 (no bounded decoder yet),
-// another format of ours, data that is not crunched.
+// What unpress_bounded does not unpack: another format of ours, data that
+// is not crunched.
 TEST(DeviceBounded, NamesDataItCannotUnpack) {
     Bytes program = dataFile("newlib-libm-arm-gap.gxb");
     program.resize(64);
@@ -230,7 +230,6 @@ TEST(DeviceBounded, NamesDataItCannotUnpack) {
         int entry;
         int32_t expected;
     } cases[] = {
-        {crunchedSample("device/shutter-11025.s8", 3), 1, errorFormat},
         {crunchedSample("device/shutter-11025.s8", 2), 0, errorFormat},
         {crunchedSample("device/shutter-11025.s8", 0), 2, errorFormat},
         {{'F', 'X', 'P', '1', 0, 0, 0, 0, 0xFF, 0xFF, 0, 0}, 1, errorFormat},
@@ -444,7 +443,6 @@ TEST(DeviceAlignment, RefusesMisalignedWorkAndFxe2Data) {
     for (const auto& c : cases) {
         for (const auto& [entry, bounded] :
              std::vector<std::pair<int, bool>>{{1, false}, {c.algorithm, false}, {1, true}, {c.algorithm, true}}) {
-            if (bounded && c.algorithm == 3) continue;  // no bounded FXE3 decoder yet
             SCOPED_TRACE("FXE" + std::to_string(c.algorithm) + ", work + " + std::to_string(c.workShift) + ", data + " +
                          std::to_string(c.crunchedShift) + ", entry " + std::to_string(entry) +
                          (bounded ? " bounded" : ""));
@@ -574,7 +572,6 @@ TEST_P(DeviceDamagedStreams, NeverWriteOutsideTheBuffers) {
             << "case " << i << " returned " << result.returned;
         ASSERT_TRUE(result.registersKept) << "case " << i;
         (result.returned >= 0 ? unpacked : refused) += 1;
-        if (algorithm == 3) continue;  // no bounded FXE3 decoder yet
         // The same stream through the bounded entry, every read checked, and
         // then cut short at a random length.
         call.bounded = true;

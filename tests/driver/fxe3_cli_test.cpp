@@ -1,11 +1,12 @@
 // FXE3 on the command line. Files written by pressling 0.6.0 (tests/data/fxe3-0.6.0, before the
-// stream header could state transforms) stay valid: -T passes them, -l
-// lists them as FXE3 and -u gives back exactly the program they were
-// crunched from; -T adds to bare data of the first model that the device
-// library does not decode it. The bare files hold the first bytes of sample inputs (ARM
-// code with the ARM filter, Thumb code with the Thumb filter, text with
-// none); the FXE file is the sample program with a gap. -l shows the
-// choices that a stream header states.
+// stream header could state transforms) and 0.7.0 (tests/data/fxe3-0.7.0,
+// with the 1792-byte stub) stay valid: -T passes them, -l lists them as
+// FXE3 and -u gives back exactly the program they were crunched from; -T
+// adds to bare data of the first model that the device library does not
+// decode it. The bare files hold the first bytes of sample inputs (ARM code
+// with the ARM filter, Thumb code with the Thumb filter, text with none);
+// the FXE and GXB files are whole sample programs, with a gap and with
+// block transforms. -l shows the choices that a stream header states.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,21 +18,23 @@
 namespace {
 
 struct OldFile {
-    const char* name;
+    const char* name;    // under tests/data
     const char* source;  // the sample input it was crunched from
     size_t bytes;        // how many of its first bytes
     const char* kind;
 };
 
 TEST(Fxe3OldFiles, TestListAndUnpackToTheirPrograms) {
-    const OldFile files[] = {{"arm16k.fxp3", "newlib-libcm-arm.gxb", 16384, "bare"},
-                             {"thumb16k.fxp3", "newlib-libc-thumb.gxb", 16384, "bare"},
-                             {"text8k.fxp3", "licenses.txt", 8192, "bare"},
-                             {"libm-arm-gap.fxe", "newlib-libm-arm-gap.gxb", 150564, "FXE"}};
+    const OldFile files[] = {{"fxe3-0.6.0/arm16k.fxp3", "newlib-libcm-arm.gxb", 16384, "bare"},
+                             {"fxe3-0.6.0/thumb16k.fxp3", "newlib-libc-thumb.gxb", 16384, "bare"},
+                             {"fxe3-0.6.0/text8k.fxp3", "licenses.txt", 8192, "bare"},
+                             {"fxe3-0.6.0/libm-arm-gap.fxe", "newlib-libm-arm-gap.gxb", 150564, "FXE"},
+                             {"fxe3-0.7.0/tables-arm.fxe", "tables-arm.gxb", 165944, "FXE"},
+                             {"fxe3-0.7.0/libm-arm-gap.gxb", "newlib-libm-arm-gap.gxb", 150564, "GXB"}};
     ScratchDir scratch;
     for (const OldFile& file : files) {
         SCOPED_TRACE(file.name);
-        const std::string path = dataPath(std::string("fxe3-0.6.0/") + file.name);
+        const std::string path = dataPath(file.name);
         const Bytes source = dataFile(file.source);
         const Bytes program(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(file.bytes));
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,21 @@ TEST(Fxe3Transforms, TheEnginesChoicePays) {
                      static_cast<uint8_t>(crunched[9] >> 5)};
     EXPECT_LT(crunched.size() * 1000, crunchFxe3(code, s).size() * 995);
     EXPECT_TRUE(decodeFxe3(crunched) == code);
+}
+
+// The engine gives block transforms to programs of up to exactly 8 MB (the
+// host decoder's test decodes a crafted stream of that length): the limit's
+// edge, and a table for a byte more refused before any crunching.
+TEST(Fxe3Transforms, AllowedUpToExactlyEightMegabytes) {
+    const uint32_t limit = 8u << 20;
+    EXPECT_TRUE(fxe3::transformsAllowed(limit));
+    EXPECT_FALSE(fxe3::transformsAllowed(limit + 1));
+    const Bytes over(limit + 1, 0);
+    std::vector<uint8_t> table(fxe3::transformBlocks(limit + 1, 13), 0);
+    table[0] = 1;
+    EXPECT_THROW(fxe3::encodeWithTransforms(over.data(), limit + 1, Settings{0, 0, 0, 0}, table,
+                                            fxe3::defaultParseOptions(limit + 1), {}, 13),
+                 std::invalid_argument);
 }
 
 }  // namespace

@@ -12,8 +12,12 @@
 @ Bits are decoded with the range normalised before each bit instead of
 @ after it: the same bits come out, and the decoder reads no byte that a
 @ decoder normalising afterwards would not read, so it never looks past the
-@ stream. Trees walk with r7 = 2m, the byte offset of probability m from
-@ the tree's base in r11.
+@ stream. Bits cost no call where they are many: a literal's bits while
+@ they follow the match byte have a loop of their own, and every tree (the
+@ rest of a literal, lengths, distances) walks with r7 = 2m - R, the byte
+@ offset of probability m from r11 = its base + R for a tree of R / 2
+@ leaves, which ends the tree by its sign; each way of a bit has its own
+@ path, so no update runs as skipped conditional instructions.
 
         .syntax unified
         .arm
@@ -21,7 +25,7 @@
         .include "stub_frame.inc"
         .include "fxe3_core.inc"
 
-        .equ    STUB_LENGTH, 1792
+        .equ    STUB_LENGTH, 2048
 
         .global _start
         STUB_HEADER STUB_LENGTH
@@ -32,6 +36,7 @@
         ldr     r1, [r8, #-4]
         add     r1, r2, r1              @ END
         FXE3_STREAM
+        FXE3_UNDO
 
 fxe3_done:
 run_program:

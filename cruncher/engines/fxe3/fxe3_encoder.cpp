@@ -112,7 +112,7 @@ Prepared prepare(const uint8_t* input, uint32_t length, uint8_t filter) {
     Prepared plain;
     plain.data = filteredCopy(input, length, filter);
     plain.blockBits = encoderBlockBits;
-    if (length > maxTransformedLength) {
+    if (!transformsAllowed(length)) {
         plain.table.assign(transformBlocks(length, plain.blockBits), 0);
         return plain;
     }
@@ -249,7 +249,7 @@ std::vector<uint8_t> encodeWithTransforms(const uint8_t* input, uint32_t length,
     for (size_t b = 0; b < table.size() && (b << blockBits) < 2 * pictureWidth; ++b) {
         if (isPictureCode(table[b])) throw std::invalid_argument("FXE3: picture block within the first row");
     }
-    if (table.size() > transformBlocks(length, blockBits) || (anyTransform(table) && length > maxTransformedLength) ||
+    if (table.size() > transformBlocks(length, blockBits) || (anyTransform(table) && !transformsAllowed(length)) ||
         std::any_of(table.begin(), table.end(), [](uint8_t code) { return code >= transformCount; }))
         throw std::invalid_argument("FXE3: bad transform table");
     if (length == 0) return withChecksum({settings.firstByte(), settings.headerByte()}, input, 0);

@@ -24,6 +24,7 @@ constexpr uint32_t encoderBlockBits = 13;
 // Programs longer than 8 MB (more than the handheld holds) get no block
 // transforms: a decoder rejects a table for them.
 constexpr uint32_t maxTransformedLength = 8u << 20;
+inline bool transformsAllowed(uint32_t length) { return length <= maxTransformedLength; }
 // 0 none, 1 to 3: delta of 1 << (code - 1) bytes, 4: words reversed, 5:
 // halfwords reversed; 6 and 7 for RGB555 pictures: each 5-bit channel of
 // each 16-bit pixel less that of the pixel a row above (6), or less the

@@ -8,7 +8,7 @@
 #define CALL_BLOCK 0x0C0F0000u
 
 struct call {
-    uint32_t entry; /* 0, 2, 3: unpress_fxe0/2/3; 16, 18: unpress_fxe0/2_bounded;
+    uint32_t entry; /* 0, 2, 3: unpress_fxe0/2/3; 16, 18, 19: unpress_fxe0/2/3_bounded;
                        17: unpress_bounded; anything else: unpress */
     const void* crunched;
     void* out;
@@ -26,6 +26,7 @@ int call_unpress(void) {
         case 16: return unpress_fxe0_bounded(call->crunched, call->size, call->out, call->capacity, call->work);
         case 17: return unpress_bounded(call->crunched, call->size, call->out, call->capacity, call->work);
         case 18: return unpress_fxe2_bounded(call->crunched, call->size, call->out, call->capacity, call->work);
+        case 19: return unpress_fxe3_bounded(call->crunched, call->size, call->out, call->capacity, call->work);
         default: return unpress(call->crunched, call->out, call->capacity, call->work);
     }
 }

@@ -30,7 +30,7 @@ DeviceResult DeviceMachine::call(const DeviceCall& call, uint64_t instructionLim
     const uint32_t crunchedAt =
         (call.inPlace ? output + call.capacity - paddedSize : crunched) + (call.inPlace ? 0 : call.crunchedShift);
     machine->write(0x0C000000, image);
-    const uint32_t size = static_cast<uint32_t>(call.crunched.size());
+    const uint32_t size = call.crunchedSize != 0 ? call.crunchedSize : static_cast<uint32_t>(call.crunched.size());
     const uint32_t workAt = work + call.workShift;
     machine->write(callBlock, words({static_cast<uint32_t>(call.entry + (call.bounded ? 16 : 0)), crunchedAt, output,
                                      call.capacity, workAt, size}));
@@ -40,7 +40,7 @@ DeviceResult DeviceMachine::call(const DeviceCall& call, uint64_t instructionLim
     machine->allowWrites({output, output + call.capacity});
     machine->allowWrites({workAt, workAt + call.workBytes});
     machine->allowWrites({stackBottom, ArmMachine::ramBase + ArmMachine::ramSize});
-    if (call.checkReads) {
+    if (call.checkReads || call.bounded) {
         machine->allowReads({ArmMachine::ramBase, ArmMachine::ramBase + static_cast<uint32_t>(image.size())});
         machine->allowReads({callBlock, callBlock + 24});
         machine->allowReads({crunchedAt, crunchedAt + (call.bounded ? size : paddedSize)});

@@ -31,6 +31,10 @@ struct DeviceCall {
     // buffer, the working memory and the stack; off for damaged streams,
     // which unpress may read anywhere.
     bool checkReads = true;
+    // For a bounded entry: the crunchedSize passed when not 0 (else the size
+    // of `crunched`), and so the crunched bytes that may be read, whatever
+    // checkReads says.
+    uint32_t crunchedSize = 0;
 };
 
 struct DeviceResult {
