@@ -168,9 +168,9 @@ TEST_F(OutputPromise, InterruptDuringTheCommitEndsTheRunAfterSayingSo) {
 
 TEST_F(OutputPromise, IgnoredHangupStaysIgnored) {
     // nohup, or a shell's background job: the terminal closing does not end the run.
-    writeFile(dir.file("big.gxb"), dataFile("newlib-libm-arm-gap.gxb"));  // half a second of FXE3
+    writeFile(dir.file("big.gxb"), dataFile("newlib-cxx-arm.gxb"));  // a second or more of FXE3
     const ProgramRun run =
-        shell("(trap '' HUP; exec $P -A 3 big.gxb out.fxe) > log 2>&1 & sleep 0.2; kill -HUP $! 2>/dev/null; wait $!");
+        shell("(trap '' HUP; exec $P -A 3 big.gxb out.fxe) > log 2>&1 & sleep 0.3; kill -HUP $! 2>/dev/null; wait $!");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(shell("$P -T out.fxe").status, 0);
     EXPECT_EQ(leftover(), "");
@@ -179,8 +179,8 @@ TEST_F(OutputPromise, IgnoredHangupStaysIgnored) {
 TEST_F(OutputPromise, KilledWhileEncodingLeavesNothing) {
     // FXE3 writes nothing until its encoding is done: kill -9 at any moment
     // of it leaves no file at all.
-    writeFile(dir.file("big.gxb"), dataFile("newlib-libcm-arm.gxb"));
-    const ProgramRun run = shell("$P -A 3 big.gxb out.fxe & sleep 0.5; kill -9 $!; wait $!");
+    writeFile(dir.file("big.gxb"), dataFile("newlib-cxx-arm.gxb"));  // a second or more of FXE3
+    const ProgramRun run = shell("$P -A 3 big.gxb out.fxe & sleep 0.3; kill -9 $!; wait $!");
     EXPECT_EQ(run.status, 137);
     EXPECT_EQ(names(), (std::set<std::string>{"in.gxb", "fw.bin", "big.gxb"}));
 }
