@@ -196,7 +196,8 @@ TEST_F(OutputPromise, FlushesToTheDiskComeInOrderAndTheirFailuresCount) {
     // The call number of the flush's fstat of the temporary (written, so
     // not empty as at the C library's first look), found by a run like the
     // others.
-    ASSERT_EQ(shell("strace -f -qq -o calls -e trace=openat,newfstatat $P in.gxb out.fxe >/dev/null && "
+    ASSERT_EQ(shell("ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o calls -e trace=openat,newfstatat $P in.gxb out.fxe "
+                    ">/dev/null && "
                     "awk '/O_EXCL/{t=1} /newfstatat\\(/{c++; if (t && /newfstatat\\([0-9]+, \"\".*st_size=[1-9]/) "
                     "{print c; exit}}' "
                     "calls > number")
