@@ -13,20 +13,5 @@ unpress_bounded:
         cmp     r1, #8                          @ shorter than a header
         movlo   r0, #UNPRESS_ERROR_MALFORMED
         bxlo    lr
-        ldrb    r12, [r0, #3]
-        cmp     r12, #'0'
-        beq     unpress_fxe0_bounded
-        cmp     r12, #'2'
-        beq     unpress_fxe2_bounded
-        cmp     r12, #'3'
-        beq     unpress_fxe3_bounded
-        ldrb    r12, [r0]                       @ not ours at all, or a format
-        cmp     r12, #'F'                       @ of ours that this library
-        ldrbeq  r12, [r0, #1]                   @ does not know
-        cmpeq   r12, #'X'
-        ldrbeq  r12, [r0, #2]
-        cmpeq   r12, #'P'
-        moveq   r0, #UNPRESS_ERROR_FORMAT
-        movne   r0, #UNPRESS_ERROR_NOT_CRUNCHED
-        bx      lr
+        UNPRESS_DISPATCH _bounded
         .size   unpress_bounded, . - unpress_bounded
