@@ -148,16 +148,18 @@ endif()
 
 # The device library (libunpress.a, unpress.h) and the example program, when
 # scripts/make_release.sh has built them into PRESSLING_DEVICE_DIR with
-# scripts/build_example.sh. On Linux the library and its header go where
-# Debian's ARM toolchain keeps its own (lib/arm-none-eabi/lib and include),
-# so that arm-none-eabi-gcc finds them with no -I or -L; for Windows into
+# scripts/build_example.sh. On Linux the library and its header go into a
+# folder of their own in the ARM toolchain's tree, lib/arm-none-eabi/pressling
+# (lib/arm-none-eabi/lib and include are links that Debian's C libraries for
+# ARM, newlib and picolibc, manage as alternatives: a package that put files
+# there would take those links away when it is removed); for Windows into
 # device/ beside the notes. The example goes into examples/ beside the notes.
 if(WIN32)
   set(PRESSLING_DEVICE_LIB_DIR device)
   set(PRESSLING_DEVICE_INCLUDE_DIR device)
 else()
-  set(PRESSLING_DEVICE_LIB_DIR lib/arm-none-eabi/lib)
-  set(PRESSLING_DEVICE_INCLUDE_DIR lib/arm-none-eabi/include)
+  set(PRESSLING_DEVICE_LIB_DIR lib/arm-none-eabi/pressling)
+  set(PRESSLING_DEVICE_INCLUDE_DIR lib/arm-none-eabi/pressling)
 endif()
 if(PRESSLING_DEVICE_DIR)
   install(FILES ${PRESSLING_DEVICE_DIR}/device/libunpress.a DESTINATION ${PRESSLING_DEVICE_LIB_DIR})

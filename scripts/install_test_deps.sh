@@ -9,9 +9,5 @@ set -euo pipefail
   binutils-arm-none-eabi gcc-arm-none-eabi pkg-config clang-format git strace
 # groff renders the manual pages in their test (tests/docs).
 "$(dirname "$0")/install_packages.sh" groff-base
-# lintian judges the Debian package in the release test (scripts/test_release.sh),
-# which also links a program against the installed device library with the
-# plain `arm-none-eabi-gcc -mcpu=arm9tdmi main.c -lunpress`: that needs the
-# C library for ARM (newlib) that handheld developers install with the
-# toolchain.
-"$(dirname "$0")/install_packages.sh" lintian libnewlib-arm-none-eabi
+# lintian judges the Debian package in the release test (scripts/test_release.sh).
+"$(dirname "$0")/install_packages.sh" lintian

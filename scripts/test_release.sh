@@ -13,13 +13,15 @@
 #  - lintian --pedantic finds no error and no warning in the package;
 #  - the package installs (dpkg -i, as root or through sudo), its programs
 #    crunch, test and unpack a sample program and show their usage, man
-#    finds their pages, its completion loads, arm-none-eabi-gcc finds the
-#    device library and its header with no -I or -L, and the example
+#    finds their pages, its completion loads, arm-none-eabi-gcc links a
+#    program with the device library and its header (-I and -L for
+#    /usr/lib/arm-none-eabi/pressling), the links that Debian's C libraries
+#    for ARM keep in /usr/lib/arm-none-eabi survive the install and the
+#    removal, and the example
 #    builds from the installed files as its README says, into the program
 #    the package holds; then it is removed again (unless a pressling
 #    package was installed before, which it replaces). Without root the
-#    package is unpacked with dpkg-deb -x and run from there instead (the
-#    toolchain then gets -I and -L for it).
+#    package is unpacked with dpkg-deb -x and run from there instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -47,7 +49,7 @@ linux_files=(bin/pressling bin/romsplice share/man/man1/pressling.1.gz share/man
   share/doc/pressling/README.md share/doc/pressling/copyright share/doc/pressling/changelog.gz
   share/doc/pressling/NOTICES share/doc/pressling/formats/fxe0.md share/doc/pressling/formats/fxe2.md
   share/doc/pressling/formats/fxe3.md share/doc/pressling/formats/firmware-image.md
-  lib/arm-none-eabi/lib/libunpress.a lib/arm-none-eabi/include/unpress.h
+  lib/arm-none-eabi/pressling/libunpress.a lib/arm-none-eabi/pressling/unpress.h
   share/doc/pressling/examples/show_picture/show_picture.gxb
   share/doc/pressling/examples/show_picture/photo-320x240.rgb555)
 windows_files=(pressling.exe romsplice.exe README.txt LICENSE.txt NOTICES.txt pressling-manual.txt
@@ -92,6 +94,10 @@ if grep -q '^[EW]: ' <<<"$lint"; then fail "lintian reports errors or warnings";
 # Installed (or unpacked), the programs run.
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo -n "$@"; fi; }
 installed_before=$(dpkg-query -W -f='${Status}' pressling 2>/dev/null || true)
+# What /usr/lib/arm-none-eabi/lib and include are (links of newlib's or
+# picolibc's alternatives, or nothing): the package must leave them so.
+toolchain_links() { for name in lib include; do printf '%s ' "$name:$(readlink /usr/lib/arm-none-eabi/$name || true)"; done; }
+links_before=$(toolchain_links)
 remove_package=0
 clean_up() {
   if [ "$remove_package" -eq 1 ]; then as_root dpkg -r pressling >/dev/null || true; fi
@@ -123,14 +129,10 @@ completion=$(bash --norc --noprofile -c 'source "$1/pressling" && source "$1/rom
   "$prefix/share/bash-completion/completions") || true
 [ "$(wc -l <<<"$completion")" = 2 ] || fail "the installed completion does not load: $completion"
 
-# The device library where the ARM toolchain looks by itself: a
-# freestanding program (-nostdlib, and _start of its own) links with it, and
-# so does a plain program with the C library for ARM (newlib, installed with
-# the test set-up), by the command the README gives.
-device_flags=()
-if [ "$prefix" != /usr ]; then
-  device_flags=(-I "$prefix/lib/arm-none-eabi/include" -L "$prefix/lib/arm-none-eabi/lib")
-fi
+# The device library in its folder of the ARM toolchain's tree: a
+# freestanding program (-nostdlib, and _start of its own) links with it.
+device_dir=$prefix/lib/arm-none-eabi/pressling
+device_flags=(-I "$device_dir" -L "$device_dir")
 cat >"$work/main.c" <<'EOF'
 #include <unpress.h>
 static unsigned char out[16];
@@ -140,17 +142,7 @@ EOF
 if in_work arm-none-eabi-gcc -mcpu=arm9tdmi -nostdlib "${device_flags[@]}" main.c -lunpress -o main.elf; then
   arm-none-eabi-nm "$work/main.elf" | grep -q ' T unpress_fxe0$' || fail "main.elf does not hold the library's unpress_fxe0"
 else
-  fail "arm-none-eabi-gcc -mcpu=arm9tdmi main.c -lunpress does not build against the installed package"
-fi
-if [ "$prefix" = /usr ]; then
-  mkdir -p "$work/plain"
-  # No system beneath a handheld program: it says what ending the program does.
-  printf '%s\n' '#include <unpress.h>' 'static unsigned char out[16];' \
-    'int main(void) { return unpress("FXP0", out, sizeof out, 0); }' \
-    'void _exit(int status) { (void)status; for (;;) {} }' >"$work/plain/main.c"
-  (cd "$work/plain" && arm-none-eabi-gcc -mcpu=arm9tdmi main.c -lunpress) ||
-    fail "arm-none-eabi-gcc -mcpu=arm9tdmi main.c -lunpress does not build against the installed package"
-  arm-none-eabi-nm "$work/plain/a.out" | grep -q ' T unpress_fxe0$' || fail "a.out does not hold the library's unpress_fxe0"
+  fail "arm-none-eabi-gcc -mcpu=arm9tdmi -I $device_dir -L $device_dir main.c -lunpress does not build"
 fi
 # The example, built as its README says, is the program the package holds.
 example=$prefix/share/doc/pressling/examples/show_picture
@@ -168,6 +160,8 @@ if [ "$remove_package" -eq 1 ]; then
   as_root dpkg -r pressling >/dev/null
   remove_package=0
   [ ! -e /usr/bin/pressling ] || fail "dpkg -r left /usr/bin/pressling"
+  [ "$(toolchain_links)" = "$links_before" ] ||
+    fail "installing and removing the package changed /usr/lib/arm-none-eabi: $links_before -> $(toolchain_links)"
   echo "Removed the package again"
 fi
 
