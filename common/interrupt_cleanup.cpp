@@ -136,18 +136,11 @@ sigset_t shieldedSet() {
 }  // namespace
 
 InterruptShield::InterruptShield() {
-    static_assert(sizeof(sigset_t) <= sizeof previousMask, "room for a signal mask");
     const sigset_t set = shieldedSet();
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &set, &previous);
-    std::memcpy(previousMask, &previous, sizeof previous);
+    sigprocmask(SIG_BLOCK, &set, &previousMask);
 }
 
-InterruptShield::~InterruptShield() {
-    sigset_t previous;
-    std::memcpy(&previous, previousMask, sizeof previous);
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
+InterruptShield::~InterruptShield() { sigprocmask(SIG_SETMASK, &previousMask, nullptr); }
 
 bool interruptPending() {
     sigset_t pending;

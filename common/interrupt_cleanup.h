@@ -19,6 +19,10 @@
 
 #include <string>
 
+#ifndef _WIN32
+#include <csignal>
+#endif
+
 namespace common {
 
 // Installs the handlers, once per process; later calls do nothing.
@@ -43,7 +47,7 @@ public:
 
 private:
 #ifndef _WIN32
-    unsigned char previousMask[128];  // the signal mask to restore (a sigset_t)
+    sigset_t previousMask;  // the signal mask to restore
 #endif
 };
 

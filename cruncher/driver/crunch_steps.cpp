@@ -159,8 +159,8 @@ private:
         // (written at its own offset, perhaps appending) the whole file is
         // held until it is complete. An FXE3 run holds its front while it
         // encodes, so that no file exists meanwhile.
-        standardOutput = isStandardOutputName(settings.outputPath);
-        if ((standardOutput && !settings.rawOutput) || wholeInput()) recorder.hold();
+        heldToTheEnd = !settings.rawOutput && isStandardOutputName(settings.outputPath);
+        if (heldToTheEnd || wholeInput()) recorder.hold();
         return true;
     }
 
@@ -193,7 +193,7 @@ private:
     bool encodeWholeInput() {
         if (!wholeInput()) return true;
         if (!::encodeWholeInput(*parameters.reader, inputLength, wholeStream)) return false;
-        if (!(standardOutput && !settings.rawOutput) && recorder.release() < 0) {
+        if (!heldToTheEnd && recorder.release() < 0) {
             return fail(RunFailure::stubWrite, outputError(writer.lastError()));
         }
         return true;
@@ -287,7 +287,7 @@ private:
     fwriter writer;                        // before `output`, which takes its stream back when discarding
     RecordingOutput recorder{writer};      // every write goes through it, for the self-check
     std::optional<WholeFileOutput> output;
-    bool standardOutput = false;       // the output is written through descriptor 1
+    bool heldToTheEnd = false;         // FXE or GXB output to the standard output: written at the commit
     std::vector<uint8_t> wholeStream;  // FXE3: the encoded stream
     CrunchParameters parameters{};
     int32_t inputLength = 0;
