@@ -6,7 +6,8 @@
 # 302 300 402 000 and the filters none, --arm and --armthumb (which one won
 # is shown), the difference, and the round trip through the host decoder;
 # then the sums: over the public corpus (the tables sample, our own, aside)
-# and over all. Time: crunching newlib-cxx-arm.gxb, wall and CPU (user +
+# and over all, and ours as a share of xz's for the four newlib programs
+# together and for the game. Time: crunching newlib-cxx-arm.gxb, wall and CPU (user +
 # system) of ours and of `xz -9e`, each the best of `repeats` runs taken in
 # turns so that load from elsewhere hits both alike, and our wall time over
 # xz's. Memory: the peak of FXE3 on an 8 MB input made of the corpus.
@@ -45,6 +46,8 @@ ours_total=0
 xz_total=0
 ours_public=0  # the public corpus: all but our own tables sample
 xz_public=0
+ours_newlib=0  # the four newlib programs: code
+xz_newlib=0
 for f in $programs; do
   input="tests/data/$f"
   "$bench" crunch "$input" "$work/out.fxe3" >/dev/null
@@ -53,6 +56,10 @@ for f in $programs; do
   check=$("$bench" check "$input" "$work/out.fxe3" || true)
   ours_total=$((ours_total + ours))
   xz_total=$((xz_total + xz))
+  case "$f" in
+    newlib-*) ours_newlib=$((ours_newlib + ours)) xz_newlib=$((xz_newlib + xz)) ;;
+    assets-game-arm.gxb) ours_game=$ours xz_game=$xz ;;
+  esac
   if [ "$f" != tables-arm.gxb ]; then
     ours_public=$((ours_public + ours))
     xz_public=$((xz_public + xz))
@@ -64,6 +71,8 @@ printf '%-24s %9d %9d %7.2f%%  (at least 3 %% below, aim 5 %%)\n' "public corpus
   "$(echo "100 * ($ours_public - $xz_public) / $xz_public" | bc -l)"
 printf '%-24s %9d %9d %7.2f%%\n' total "$ours_total" "$xz_total" \
   "$(echo "100 * ($ours_total - $xz_total) / $xz_total" | bc -l)"
+printf 'of xz: the four newlib programs %.4f (at most 0.965), the game %.4f (at most 0.945)\n' \
+  "$(echo "$ours_newlib / $xz_newlib" | bc -l)" "$(echo "$ours_game / $xz_game" | bc -l)"
 
 # Runs a command once; prints "wall cpu".
 timed() {
