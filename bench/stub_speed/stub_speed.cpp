@@ -154,13 +154,14 @@ Count runStub(int algorithm, const Sample& sample, std::map<uint32_t, uint64_t>*
 }
 
 // The library on `crunched` (of `algorithm`; with `bounded`, through
-// unpress_fxe3_bounded, entry 13 of the test caller, given the size).
+// unpress_fxe3_bounded, given the size).
 Count runLibrary(DeviceMachine& device, int algorithm, const Sample& sample, const Bytes& crunched,
                  std::map<uint32_t, uint64_t>* blocks, bool& allPassed, bool bounded = false) {
     DeviceCall call;
     call.crunched = crunched;
     if (bounded) {
-        call.entry = 13;
+        call.entry = 3;
+        call.bounded = true;
         call.crunchedSize = static_cast<uint32_t>(crunched.size());
     }
     call.capacity = static_cast<uint32_t>(sample.bytes.size());
