@@ -32,9 +32,10 @@
         .error "UNPRESS_FXE3_WORK_BYTES in unpress.h is out of date"
     .endif
 
-        .global unpress_fxe3
-        .type   unpress_fxe3, %function
-unpress_fxe3:
+@ The arguments checked, the working memory (r3) aligned to 4 and holding
+@ the caller's sp, which then points at it; r8 = the stream header, r2 =
+@ START, r1 = END, as FXE3_STREAM takes them. Leaves r12 as it was.
+.macro FXE3_ENTER
         UNPRESS_ENTRY '3', fxe3_return
         tst     r3, #3
         movne   r0, #UNPRESS_ERROR_ALIGNMENT
@@ -44,6 +45,12 @@ unpress_fxe3:
         add     r8, r0, #8
         mov     r2, r1                          @ START
         add     r1, r1, r4                      @ END
+.endm
+
+        .global unpress_fxe3
+        .type   unpress_fxe3, %function
+unpress_fxe3:
+        FXE3_ENTER
 
         FXE3_STREAM
         FXE3_UNDO
@@ -75,16 +82,8 @@ unpress_fxe3_bounded:
         mov     r1, r2
         mov     r2, r3
         ldr     r3, [sp]
-        UNPRESS_ENTRY '3', fxe3_return
-        tst     r3, #3
-        movne   r0, #UNPRESS_ERROR_ALIGNMENT
-        bne     fxe3_return
-        str     sp, [r3, #SAVED_SP]
-        mov     sp, r3
+        FXE3_ENTER
         str     r12, [sp, #INPUT_END]
-        add     r8, r0, #8
-        mov     r2, r1                          @ START
-        add     r1, r1, r4                      @ END
 
         FXE3_STREAM _bounded, 1
         .size   unpress_fxe3_bounded, . - unpress_fxe3_bounded
